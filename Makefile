@@ -1,0 +1,50 @@
+# Front door: `make run` and `make test`. Everything else is built by CMake.
+comma := ,
+JOBS  ?= $(shell nproc)
+CMAKE ?= cmake
+CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+
+.PHONY: all deps build run test test-normal test-asan tsan bench fuzz format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+# configure DIR [extra cmake args]
+define configure
+	@$(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) >/dev/null
+endef
+
+build: deps
+	$(call configure,build)
+	$(CMAKE) --build build -j $(JOBS)
+
+run: build
+	build/apps/terrova-diag --help
+
+test: test-normal test-asan
+
+test-normal: deps
+	$(call configure,build)
+	$(CMAKE) --build build -j $(JOBS)
+	cd build && ctest $(CTEST_FLAGS)
+
+test-asan: deps
+	$(call configure,build-asan,-DTERROVA_SANITIZE=address$(comma)undefined -DTERROVA_BENCH=OFF)
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ctest $(CTEST_FLAGS)
+
+tsan: deps
+	$(call configure,build-tsan,-DTERROVA_SANITIZE=thread -DTERROVA_BENCH=OFF)
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS)
+
+bench: build
+	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

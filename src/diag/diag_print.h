@@ -1,0 +1,18 @@
+// Diagnostic output: printf-style trace and error lines for a viewer.
+//
+// DiagPrint formats its arguments, assembles the text into lines per thread
+// (control characters act on the line as on a terminal) and hands each
+// finished line to the diagnostic queue. With no viewer running it returns 0 at
+// once and costs one failed queue open. Any thread may call it.
+#pragma once
+
+// Result: the number of characters the formatting produced (at most 250) when
+// every finished line was handed over; 0 when no viewer's queue exists; -1 when
+// the queue exists but cannot be opened; the formatter's negative result minus
+// 1000 when formatting fails; -4 when a line could not be handed over (the
+// queue is full), in which case the line stays buffered for the next call.
+int DiagPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Also copy every finished line to standard error (for the batch renderer and
+// tests). With the echo on, lines are assembled even when no viewer runs.
+void SetDiagEcho(bool on);
