@@ -26,8 +26,7 @@ const std::array<int32_t, 901> sineTable = [] {
 const std::array<int32_t, 1001> arcCosTable = [] {
     std::array<int32_t, 1001> t{};
     for (int v = 0; v <= 1000; v++)
-        t[v] = static_cast<int32_t>(
-            std::floor(500.0 * std::acos(v / 1000.0) * 180.0 / kPi + 0.5));
+        t[v] = static_cast<int32_t>(std::floor(500.0 * std::acos(v / 1000.0) * 180.0 / kPi + 0.5));
     return t;
 }();
 
@@ -91,9 +90,21 @@ uint32_t LRAND(uint32_t n) {
     return state % n;
 }
 
-int32_t SineTableEntry(int i) { return sineTable.at(i); }
-int32_t ArcCosTableEntry(int v) { return arcCosTable.at(v); }
-int32_t SqrtStartValue() { return sqrtStart; }
-void SetSqrtStartValue(int32_t x) { sqrtStart = x; }
-uint32_t RandomState() { return randomState; }
-void SetRandomState(uint32_t state) { randomState = state; }
+int32_t SineTableEntry(int i) {
+    return sineTable.at(i);
+}
+int32_t ArcCosTableEntry(int v) {
+    return arcCosTable.at(v);
+}
+int32_t SqrtStartValue() {
+    return sqrtStart;
+}
+void SetSqrtStartValue(int32_t x) {
+    sqrtStart = x;
+}
+uint32_t RandomState() {
+    return randomState;
+}
+void SetRandomState(uint32_t state) {
+    randomState = state;
+}
