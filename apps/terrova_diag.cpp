@@ -21,21 +21,22 @@ namespace {
 
 volatile sig_atomic_t stopRequested = 0;
 
-void OnStopSignal(int) { stopRequested = 1; }
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
 
-const char kUsage[] =
-    "Usage: terrova-diag [--raw] [-n N] [--queue NAME]\n"
-    "Shows the diagnostic lines of Terrova programs run by this user.\n"
-    "\n"
-    "  --raw         print each line's text alone (no time and process id)\n"
-    "  -n N          exit after N lines\n"
-    "  --queue NAME  read the queue NAME instead of this user's default\n"
-    "                (%s)\n"
-    "  -h, --help    show this help and exit\n"
-    "\n"
-    "Each line is printed as HH:MM:SS PID TEXT in local time. A line that\n"
-    "asked for an alert rings the terminal bell. The viewer ends on Ctrl+C,\n"
-    "SIGTERM or after N lines, and removes the queue when it does.\n";
+const char kUsage[] = "Usage: terrova-diag [--raw] [-n N] [--queue NAME]\n"
+                      "Shows the diagnostic lines of Terrova programs run by this user.\n"
+                      "\n"
+                      "  --raw         print each line's text alone (no time and process id)\n"
+                      "  -n N          exit after N lines\n"
+                      "  --queue NAME  read the queue NAME instead of this user's default\n"
+                      "                (%s)\n"
+                      "  -h, --help    show this help and exit\n"
+                      "\n"
+                      "Each line is printed as HH:MM:SS PID TEXT in local time. A line that\n"
+                      "asked for an alert rings the terminal bell. The viewer ends on Ctrl+C,\n"
+                      "SIGTERM or after N lines, and removes the queue when it does.\n";
 
 struct Options {
     bool raw = false;
@@ -56,7 +57,8 @@ int ParseOptions(int argc, char **argv, Options &opt) {
         } else if ((arg == "-n" || arg == "--queue") && i + 1 < argc) {
             std::string value = argv[++i];
             if (arg == "--queue") {
-                if (value.size() < 2 || value[0] != '/' || value.find('/', 1) != std::string::npos) {
+                if (value.size() < 2 || value[0] != '/' ||
+                    value.find('/', 1) != std::string::npos) {
                     std::fprintf(stderr, "terrova-diag: a queue name is '/' and a word: '%s'\n",
                                  value.c_str());
                     return 2;
@@ -96,8 +98,7 @@ int LockViewer(const std::string &queue) {
         return -1;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        std::fprintf(stderr, "terrova-diag: another viewer is already reading %s\n",
-                     queue.c_str());
+        std::fprintf(stderr, "terrova-diag: another viewer is already reading %s\n", queue.c_str());
         close(fd);
         return -1;
     }

@@ -87,8 +87,12 @@ int HandOver(DiagLine &line, const QueueHandle &handle) {
     return 0;
 }
 
-// Stores one printable character at the column.
+// Stores one printable character at the column. Positions skipped over by a
+// backspace at the start of a line are blanked, so no text of an earlier line
+// (or a stray terminator) shows through.
 void StoreChar(DiagLine &line, char c) {
+    for (int32_t gap = line.highWater + 1; gap < line.column; gap++)
+        line.text[gap] = ' ';
     line.text[line.column] = c;
     if (line.column > line.highWater) line.highWater = line.column;
     line.column++;
@@ -118,18 +122,29 @@ int WalkText(DiagLine &line, const char *text, int count, const QueueHandle &han
             if (rc != 0) return rc;
         }
         switch (c) {
-        case '\a': line.bell = true; break;
-        case '\b': line.column = line.column - 1 < 1 ? 1 : line.column - 1; break;
-        case '\t': Tab(line); break;
+        case '\a':
+            line.bell = true;
+            break;
+        case '\b':
+            line.column = line.column - 1 < 1 ? 1 : line.column - 1;
+            break;
+        case '\t':
+            Tab(line);
+            break;
         case '\n':
         case '\f': {
             int rc = HandOver(line, handle);
             if (rc != 0) return rc;
             break;
         }
-        case '\v': break;
-        case '\r': line.column = 0; break;
-        default: StoreChar(line, c); break;
+        case '\v':
+            break;
+        case '\r':
+            line.column = 0;
+            break;
+        default:
+            StoreChar(line, c);
+            break;
         }
         if (line.column >= kDiagLineChars) {
             int rc = HandOver(line, handle);
@@ -141,7 +156,9 @@ int WalkText(DiagLine &line, const char *text, int count, const QueueHandle &han
 
 } // namespace
 
-void SetDiagEcho(bool on) { echoToStderr.store(on, std::memory_order_relaxed); }
+void SetDiagEcho(bool on) {
+    echoToStderr.store(on, std::memory_order_relaxed);
+}
 
 int DiagPrint(const char *format, ...) {
     QueueHandle handle;

@@ -49,12 +49,14 @@ struct ColourCodeName {
     const char *name;
 };
 constexpr ColourCodeName kColourCodeNames[16] = {
-    {COLOUR_WHITE, "WHITE"},         {COLOUR_BLACK, "BLACK"},       {COLOUR_BLUE, "BLUE"},
-    {COLOUR_RED, "RED"},             {COLOUR_PINK, "PINK"},         {COLOUR_GREEN, "GREEN"},
-    {COLOUR_CYAN, "CYAN"},           {COLOUR_YELLOW, "YELLOW"},     {COLOUR_GRAY, "GRAY"},
-    {COLOUR_DARKBLUE, "DARKBLUE"},   {COLOUR_DARKRED, "DARKRED"},   {COLOUR_PURPLE, "PURPLE"},
-    {COLOUR_DARKGREEN, "DARKGREEN"}, {COLOUR_DARKCYAN, "DARKCYAN"}, {COLOUR_BROWN, "BROWN"},
-    {COLOUR_PALEGRAY, "PALEGRAY"},
+    {COLOUR_WHITE, "WHITE"},         {COLOUR_BLACK, "BLACK"},
+    {COLOUR_BLUE, "BLUE"},           {COLOUR_RED, "RED"},
+    {COLOUR_PINK, "PINK"},           {COLOUR_GREEN, "GREEN"},
+    {COLOUR_CYAN, "CYAN"},           {COLOUR_YELLOW, "YELLOW"},
+    {COLOUR_GRAY, "GRAY"},           {COLOUR_DARKBLUE, "DARKBLUE"},
+    {COLOUR_DARKRED, "DARKRED"},     {COLOUR_PURPLE, "PURPLE"},
+    {COLOUR_DARKGREEN, "DARKGREEN"}, {COLOUR_DARKCYAN, "DARKCYAN"},
+    {COLOUR_BROWN, "BROWN"},         {COLOUR_PALEGRAY, "PALEGRAY"},
 };
 
 using Int32Field = RelaxedAtomic<int32_t>;
@@ -72,10 +74,10 @@ struct DisplaySettings {
 
     // Lighting and time.
     SwitchField SUNLIGHT{0};
-    SwitchField SPACE{0};     // night side black; implies SUNLIGHT
-    SwitchField STARLIGHT{0}; // night side dim; implies SPACE
-    SwitchField SHADING{0};   // three-dimensional shading
-    Int32Field TWILIGHT{0};   // millidegrees below the horizon still lit
+    SwitchField SPACE{0};           // night side black; implies SUNLIGHT
+    SwitchField STARLIGHT{0};       // night side dim; implies SPACE
+    SwitchField SHADING{0};         // three-dimensional shading
+    Int32Field TWILIGHT{0};         // millidegrees below the horizon still lit
     Int32Field GMTOFFSET{NO_VALUE}; // seconds, local winter time minus Greenwich time
     Int32Field DAYOFFSET{NO_VALUE}; // seconds, daylight-saving offset (multiple of 1800)
     LockedText<4> ZONEABBREV{"???"};
