@@ -2,10 +2,10 @@
 #include "diag/diag_queue.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +14,9 @@ namespace {
 // Queue depth that an unprivileged user may create (the kernel's default limit).
 constexpr long kQueueDepth = 10;
 
-// The writers' queue name. Replaced rarely (tests); an old name is never freed,
-// so a writer that has just loaded the pointer can still read it.
-std::atomic<const std::string *> queueNameOverride{nullptr};
+// The writers' queue name when a test chose one; empty for the default.
+std::mutex queueNameLock;
+std::string queueNameOverride;
 
 } // namespace
 
@@ -25,12 +25,13 @@ std::string DiagDefaultQueueName() {
 }
 
 std::string DiagQueueName() {
-    const std::string *name = queueNameOverride.load(std::memory_order_acquire);
-    return name ? *name : DiagDefaultQueueName();
+    std::lock_guard<std::mutex> guard(queueNameLock);
+    return queueNameOverride.empty() ? DiagDefaultQueueName() : queueNameOverride;
 }
 
 void SetDiagQueueName(std::string_view name) {
-    queueNameOverride.store(new std::string(name), std::memory_order_release);
+    std::lock_guard<std::mutex> guard(queueNameLock);
+    queueNameOverride = name;
 }
 
 mqd_t DiagQueueCreate(const std::string &name) {
