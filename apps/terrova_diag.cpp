@@ -146,7 +146,10 @@ int main(int argc, char **argv) {
     long seen = 0;
     while (!stopRequested && (opt.limit == 0 || seen < opt.limit)) {
         DiagElement element;
-        int got = DiagQueueReceive(q, element, -1);
+        // A bounded wait, so a stop signal is seen even where the wait is
+        // restarted after the handler runs.
+        int got = DiagQueueReceive(q, element, 250);
+        if (got == 0) continue;
         if (got < 0) {
             if (errno == EINTR) continue;
             std::fprintf(stderr, "terrova-diag: reading the queue failed: %s\n",
