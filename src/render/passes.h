@@ -1,0 +1,30 @@
+// The drawing passes run by the drawing thread's cycle, in this order:
+// background, grid, (graphics, text), globe. Each returns kPassComplete, or
+// kPassInterrupted when it stopped because drawInterrupt was set (its work
+// flag then stays set, so a later cycle does the work).
+#pragma once
+
+#include "render/draw_state.h"
+
+constexpr int kPassComplete = 0;
+constexpr int kPassInterrupted = 1;
+
+// Refills the flatmap outside the globe disc with the remembered background
+// colour, shows it, has the window repaint the strips, clears Partback.
+int BackgroundPass(DrawState &ds);
+
+// Draws the dotted meridians (partlon), parallels and circles (partlat) on the
+// overlay; clears each flag once its half is drawn.
+int GridPass(DrawState &ds);
+
+// Computes every pel of the globe disc into the flatmap, top row first from
+// resumeRows, transferring rows as they are finished.
+int GlobePass(DrawState &ds);
+
+// The half-width of disc row y: isqrt(r(r + 1) - y^2) with the warm-started
+// square root, as every pass computes it.
+int32_t DiscHalfWidth(const DrawState &ds, int32_t y);
+
+// Degrees between the dots of a grid line on a globe of diameter d: 1 from
+// 360 pels, 2 from 180, else 5.
+int32_t GridDotStep(int32_t d);

@@ -1,0 +1,211 @@
+// Drawing surfaces, row transfer and painting (see surfaces.h).
+//
+// The flatmap holds the globe and its background as palette indexes; the
+// sprite holds grid, lines and marks on a pale gray ground. A transfer lays
+// each sprite row over its flatmap row (pale gray lets the flatmap show),
+// writes the result into the mapper bitmap and copies finished rows to the
+// window. surfaceMutex is held for one row write or one copy at a time, so
+// painting never waits for more than a row.
+#include "render/surfaces.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <new>
+
+#include "diag/diag_print.h"
+#include "frame/display_settings.h"
+#include "frame/threads.h"
+#include "platform/standard_colours.h"
+#include "platform/window_system.h"
+#include "render/drawing_thread.h"
+
+DrawSurfaces drawSurfaces;
+
+namespace {
+
+// Progress copies under SHOWDRAW: at most one every this many milliseconds.
+constexpr int64_t kProgressCopyMs = 166;
+
+// Offsets of the globe square in the client window.
+void SquareOffsets(int32_t d, int32_t &xOffset, int32_t &yOffset) {
+    xOffset = (displaySettings.clientWidth - d) / 2;
+    yOffset = (displaySettings.clientHeight - d) / 2;
+}
+
+// Copies mapper rows `bottom` to `top` (inclusive) to the window.
+int CopyToWindow(const DrawSurfaces &s, int32_t top, int32_t bottom) {
+    int32_t xOffset, yOffset;
+    SquareOffsets(s.d, xOffset, yOffset);
+    WsRect target{xOffset, yOffset + bottom, xOffset + s.d, yOffset + top + 1};
+    std::lock_guard<std::mutex> guard(surfaceMutex);
+    return WsCopyRows(s.mapper, 0, bottom, target);
+}
+
+} // namespace
+
+int64_t MillisecondClock() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int CreateSurfaces(DrawState &ds, int32_t d) {
+    DrawSurfaces &s = drawSurfaces;
+    assert(d >= 3 && d % 2 == 1);
+    s.d = d;
+    s.rowBytes = BitmapRowBytes(d);
+    int rc;
+    {
+        std::lock_guard<std::mutex> guard(surfaceMutex);
+        rc = BitmapCreate(s.mapper, d, d);
+    }
+    if (rc != kBitmapDone) {
+        ReportDrawError("Error %lxx trying to create mapper bitmap", static_cast<long>(-rc));
+        return -1;
+    }
+    rc = BitmapCreate(s.sprite, d, d);
+    if (rc != kBitmapDone) {
+        ReportDrawError("Error %lxx trying to create sprite bitmap", static_cast<long>(-rc));
+        return -1;
+    }
+    ds.flags.Newsprite = true;
+
+    {
+        std::lock_guard<std::mutex> guard(surfaceMutex);
+        BitmapSetColour(s.mapper, ds.mem.BACKCOLOR);
+        BitmapMove(s.mapper, 0, 0);
+        BitmapBox(s.mapper, d - 1, d - 1);
+        s.mapperPublished = true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(surfaceMutex);
+        int32_t width, height;
+        WsClientSize(width, height);
+        WsFillRect({0, 0, width, height}, ds.mem.BACKCOLOR);
+    }
+    ds.freshSurfaces = true;
+
+    if (s.flatmap.empty()) {
+        try {
+            s.flatmap.assign(static_cast<std::size_t>(d) * s.rowBytes, 0);
+        } catch (const std::bad_alloc &) {
+            ReportDrawError("Not enough memory for flatmap array\n");
+            return -1;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(surfaceMutex);
+        rc = BitmapReadRows(s.mapper, 0, d, s.flatmap);
+    }
+    if (rc < 0) {
+        ReportDrawError("Error %li from GpiQueryBitmapBits", static_cast<long>(rc));
+        return -1;
+    }
+    ds.flags.Partback = false;
+    ds.flags.drawn = true;
+    return 0;
+}
+
+void ClearOverlay(DrawState &ds) {
+    (void)ds;
+    DrawSurfaces &s = drawSurfaces;
+    BitmapSetColour(s.sprite, COLOUR_PALEGRAY);
+    BitmapMove(s.sprite, 0, 0);
+    BitmapBox(s.sprite, s.d - 1, s.d - 1);
+    s.spritePublished = true;
+    BitmapReadRows(s.sprite, 0, 1, s.merge);
+    s.transparentIndex = s.merge[0];
+}
+
+int TransferRows(DrawState &ds, int32_t top, int32_t bottom) {
+    (void)ds;
+    DrawSurfaces &s = drawSurfaces;
+    s.lastCopyMs = MillisecondClock();
+    int32_t pendingTop = top;
+    if (top < bottom) return 0;
+    assert(top < s.d && bottom >= 0);
+    for (int32_t row = top; row >= bottom; row--) {
+        int rc = BitmapReadRows(s.sprite, row, 1, s.merge);
+        if (rc < 0) {
+            ReportDrawError("Error %lxx from GpiQueryBitmapBits on row %li", static_cast<long>(-rc),
+                            static_cast<long>(row));
+            drawInterrupt = 1;
+            return -1;
+        }
+        const uint8_t *flat = s.flatmap.data() + static_cast<std::size_t>(row) * s.rowBytes;
+        for (int32_t col = 0; col < s.d; col++)
+            if (s.merge[col] == s.transparentIndex) s.merge[col] = flat[col];
+        {
+            std::lock_guard<std::mutex> guard(surfaceMutex);
+            rc = BitmapWriteRows(s.mapper, row, 1, s.merge);
+        }
+        if (rc < 0) {
+            ReportDrawError("Error %lxx from GpiSetBitmapBits on row %li", static_cast<long>(-rc),
+                            static_cast<long>(row));
+            drawInterrupt = 1;
+            return -1;
+        }
+        int64_t now = MillisecondClock();
+        bool due = displaySettings.SHOWDRAW &&
+                   (now - s.lastCopyMs > kProgressCopyMs || now < s.lastCopyMs);
+        if (row == bottom || due) {
+            s.lastCopyMs = now;
+            if (CopyToWindow(s, pendingTop, row) != 0) drawInterrupt = 1;
+            pendingTop = row - 1;
+        }
+        if (drawInterrupt) return 0;
+    }
+    return 0;
+}
+
+void ReleaseSurfaces() {
+    DrawSurfaces &s = drawSurfaces;
+    std::lock_guard<std::mutex> guard(surfaceMutex);
+    s.mapperPublished = false;
+    s.spritePublished = false;
+    BitmapRelease(s.mapper);
+    BitmapRelease(s.sprite);
+    s.flatmap.clear();
+    s.flatmap.shrink_to_fit();
+    s.merge.clear();
+    s.errorArray.clear();
+    s.errorArray.shrink_to_fit();
+    s.d = 0;
+}
+
+void PaintClient() {
+    DrawSurfaces &s = drawSurfaces;
+    std::lock_guard<std::mutex> guard(surfaceMutex);
+    WsRect u;
+    if (WsBeginPaint(u) != 0) return;
+    int32_t width = displaySettings.clientWidth, height = displaySettings.clientHeight;
+    int32_t d = displaySettings.DIAMETER;
+    int32_t back = displaySettings.BACKCOLOR;
+    if (s.mapperPublished && std::min(width, height) >= d && d != 0) {
+        int32_t xOffset = (width - d) / 2, yOffset = (height - d) / 2;
+        if (u.left < xOffset) {
+            WsFillRect({u.left, u.bottom, xOffset, u.top}, back);
+            u.left = xOffset;
+        }
+        if (xOffset + d < u.right) {
+            WsFillRect({xOffset + d, u.bottom, u.right, u.top}, back);
+            u.right = xOffset + d;
+        }
+        if (u.bottom < yOffset) {
+            WsFillRect({u.left, u.bottom, u.right, yOffset}, back);
+            u.bottom = yOffset;
+        }
+        if (yOffset + d < u.top) {
+            WsFillRect({u.left, yOffset + d, u.right, u.top}, back);
+            u.top = yOffset + d;
+        }
+        if (WsCopyRows(s.mapper, u.left - xOffset, u.bottom - yOffset, u) != 0)
+            DiagPrint("Could not BitBlit to screen PS\n");
+        else if (displaySettings.DIAG)
+            DiagPrint("Painted to screen\n");
+    } else {
+        WsFillRect(u, back);
+        if (displaySettings.DIAG) DiagPrint("Painted to fill screen\n");
+    }
+    WsEndPaint();
+}
