@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -175,9 +176,14 @@ void SetTitle(const char *title) {
     s.title = title;
 }
 
+int MessageBox(const char *title, const char *text, BoxIcon, BoxButtons) {
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    return 0;
+}
+
 constexpr WindowSystemOps kHeadlessOps = {
     PostMessage, RunLoop,  StartTimer, StopTimer,  ClientSize, BeginPaint,
-    EndPaint,    FillRect, CopyRows,   Invalidate, SetTitle,
+    EndPaint,    FillRect, CopyRows,   Invalidate, SetTitle,   MessageBox,
 };
 
 } // namespace

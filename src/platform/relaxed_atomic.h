@@ -18,9 +18,10 @@ class RelaxedAtomic {
 
     operator T() const noexcept { return value_.load(std::memory_order_relaxed); }
     T load() const noexcept { return value_.load(std::memory_order_relaxed); }
-    RelaxedAtomic &operator=(T v) noexcept {
+    // Returns the value stored, as std::atomic does, so assignments chain.
+    T operator=(T v) noexcept {
         value_.store(v, std::memory_order_relaxed);
-        return *this;
+        return v;
     }
     // Stores v and returns the value it replaced.
     T exchange(T v) noexcept { return value_.exchange(v, std::memory_order_relaxed); }

@@ -66,3 +66,8 @@ void WsSetTitle(const char *title) {
     const WindowSystemOps *ops = active.load();
     if (ops) ops->setTitle(title);
 }
+
+int WsMessageBox(const char *title, const char *text, BoxIcon icon, BoxButtons buttons) {
+    const WindowSystemOps *ops = active.load();
+    return ops ? ops->messageBox(title, text, icon, buttons) : -1;
+}

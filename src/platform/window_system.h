@@ -35,6 +35,10 @@ struct WsRect {
 // The client window procedure: one message, its two parameters, a result.
 using WindowProcedure = intptr_t (*)(uint32_t msg, intptr_t p1, intptr_t p2);
 
+// Message box styles: the icon and the buttons.
+enum class BoxIcon { Information, Warning, Error };
+enum class BoxButtons { Ok, Cancel };
+
 // An implementation of the layer: a table of its operations.
 struct WindowSystemOps {
     int (*postMessage)(uint32_t msg, intptr_t p1, intptr_t p2);
@@ -48,6 +52,7 @@ struct WindowSystemOps {
     int (*copyRows)(const Bitmap &source, int32_t sourceX, int32_t sourceY, const WsRect &target);
     void (*invalidate)();
     void (*setTitle)(const char *title);
+    int (*messageBox)(const char *title, const char *text, BoxIcon icon, BoxButtons buttons);
 };
 
 // Chooses the implementation; called once at start-up before any other call.
@@ -87,3 +92,7 @@ void WsInvalidate();
 
 // Sets the title of the frame window.
 void WsSetTitle(const char *title);
+
+// Shows a modal message box and returns when the user has closed it. The
+// headless twin writes "TITLE: TEXT" to standard error and returns at once.
+int WsMessageBox(const char *title, const char *text, BoxIcon icon, BoxButtons buttons);
