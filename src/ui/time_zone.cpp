@@ -1,0 +1,57 @@
+// Time-zone values (see time_zone.h).
+#include "ui/time_zone.h"
+
+#include <ctime>
+
+#include "commands/values.h"
+#include "frame/display_settings.h"
+#include "platform/sync.h"
+
+namespace {
+
+bool AbbreviationFits(std::string_view text) {
+    return text.size() == 3 || text.size() == 4;
+}
+
+} // namespace
+
+int ParseTimeZoneValue(std::string_view text, TimeZoneValue &zone) {
+    std::string line(text);
+    std::string offset = NextWord(line);
+    std::string dayWord = NextWord(line);
+    std::string abbreviation = NextWord(line);
+    int32_t gmt = ParseTime(offset), day = ParseTime(dayWord);
+    if (gmt == NO_VALUE || day == NO_VALUE || !AbbreviationFits(abbreviation)) return -1;
+    zone.gmtOffset = gmt;
+    zone.dayOffset = day;
+    zone.abbreviation = abbreviation;
+    return 0;
+}
+
+TimeZoneValue SystemTimeZone(time_t now) {
+    tzset();
+    TimeZoneValue zone;
+    zone.gmtOffset = static_cast<int32_t>(-timezone);
+    struct tm local {};
+    localtime_r(&now, &local);
+    zone.dayOffset = static_cast<int32_t>(local.tm_gmtoff) - zone.gmtOffset;
+    std::string_view name = local.tm_zone ? local.tm_zone : "";
+    zone.abbreviation = AbbreviationFits(name) ? std::string(name) : "???";
+    return zone;
+}
+
+void SetTimeZone(const TimeZoneValue &zone) {
+    {
+        CriticalSectionGuard critical;
+        displaySettings.GMTOFFSET = zone.gmtOffset;
+        displaySettings.DAYOFFSET = zone.dayOffset;
+    }
+    std::string abbreviation = zone.abbreviation;
+    if (AbbreviationFits(abbreviation)) {
+        for (char &c : abbreviation)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    } else {
+        abbreviation = "???";
+    }
+    displaySettings.ZONEABBREV.Set(abbreviation);
+}
