@@ -40,6 +40,19 @@ tsan: deps
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS)
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS; the
+# corpus of each grows in build-fuzz/corpus/. Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTERROVA_FUZZ=ON -DTERROVA_TESTS=OFF -DTERROVA_BENCH=OFF >/dev/null
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target terrova_fuzzers
+	@for f in build-fuzz/tests/fuzz/*_fuzz; do \
+		corpus=build-fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
+		echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; \
+	done
+
 bench: build
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 

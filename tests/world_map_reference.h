@@ -1,9 +1,10 @@
 // A plain bit-by-bit decoder of packed world-map runs, for checking UNPACKMAP
-// (tests and the fuzz target). Slow and obviously right: every bit of every
-// run is set one at a time, until an end byte, the end of the runs or a full
-// bitmap; bits no run reached stay 0 (water).
+// (tests and the fuzz target). Slow and obviously right: the bitmap starts as
+// water and every bit of a land run is set one at a time, until an end byte,
+// the end of the runs or a full bitmap.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,8 +36,11 @@ inline std::vector<uint8_t> ReferenceUnpack(std::span<const uint8_t> runs) {
     int value = 0;
     for (uint8_t run : runs) {
         if (run > 250) break;
-        for (int i = 0; i < run && bitIndex < totalBits; i++, bitIndex++)
-            if (value) out[bitIndex / 8] |= static_cast<uint8_t>(0x80 >> (bitIndex % 8));
+        const std::size_t end = std::min(bitIndex + run, totalBits);
+        if (value == 0) // the bitmap starts as water
+            bitIndex = end;
+        for (; bitIndex < end; bitIndex++)
+            out[bitIndex / 8] |= static_cast<uint8_t>(0x80 >> (bitIndex % 8));
         if (bitIndex == totalBits) break;
         if (run != 250) value ^= 1;
     }
