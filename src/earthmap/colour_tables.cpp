@@ -3,6 +3,7 @@
 #include "earthmap/colour_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "diag/diag_print.h"
