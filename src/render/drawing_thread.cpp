@@ -34,6 +34,9 @@ constexpr std::size_t kErrorTextMax = 300;
 // while errorPending is clear.
 char errorText[kErrorTextMax + 1];
 
+// Set to let the thread return at its next wake-up.
+RelaxedAtomic<bool> endRequested{false};
+
 // GMTOFFSET + DAYOFFSET - USEROFFSET, wrapping like 32-bit arithmetic so that
 // the unknown offsets (NO_VALUE) give a defined value to compare.
 int32_t TimeBasis(int32_t gmtOffset, int32_t dayOffset, int32_t userOffset) {
@@ -327,8 +330,15 @@ void DrawingThread() {
         if (drawInterrupt && displaySettings.DIAG) DiagPrint("Interrupt!\n");
         WaitEvent(drawRequest);
         ResetEvent(drawRequest);
+        if (endRequested) return;
         DrawCycle(ds);
     }
+}
+
+void EndDrawingThread() {
+    endRequested = true;
+    drawInterrupt = 1;
+    PostEvent(drawRequest);
 }
 
 void ReportDrawError(const char *format, ...) {

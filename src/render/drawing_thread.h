@@ -13,6 +13,11 @@
 // be unpacked (after posting UM_NOMAP).
 void DrawingThread();
 
+// Lets the drawing thread return once it has abandoned or finished its cycle,
+// so that a program can join it before it ends (the thread otherwise runs for
+// the life of the process).
+void EndDrawingThread();
+
 // Runs one cycle on `ds`, as the thread does after each request (tests call it
 // directly). Returns 0 when the cycle completed (UM_DRAWDONE posted), 1 when it
 // was abandoned.
