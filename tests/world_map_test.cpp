@@ -3,9 +3,13 @@
 // built-in LANDMAP and the land accessor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -66,8 +70,9 @@ long FirstDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &
     return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
+// `count` copies of a run byte.
 std::vector<uint8_t> Repeat(uint8_t byte, std::size_t count) {
-    return {std::vector<uint8_t>(count, byte)};
+    return std::vector<uint8_t>(count, byte);
 }
 
 std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
