@@ -13,7 +13,7 @@
 namespace {
 
 // Largest sphere radius (1/32 pel) for which every product below stays in 32 bits.
-constexpr int32_t kMaxSphereRadius = 16384;
+[[maybe_unused]] constexpr int32_t kMaxSphereRadius = 16384;
 
 // The integer length of (x, y, z). The squares are summed in 64 bits; for the
 // points of a segment the sum is at most about (2R)^2 and fits LSQRT's argument.

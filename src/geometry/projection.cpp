@@ -16,9 +16,9 @@ ViewGeometry viewGeometry;
 namespace {
 
 // Largest radius32 for which e x 1000 and the sums of the tilt stay in 32 bits.
-constexpr int32_t kMaxRadius32 = 1 << 20;
+[[maybe_unused]] constexpr int32_t kMaxRadius32 = 1 << 20;
 // Largest drawn radius the window conversion handles within 32 bits.
-constexpr int32_t kMaxPelRadius = 1023;
+[[maybe_unused]] constexpr int32_t kMaxPelRadius = 1023;
 
 // Brings a longitude that strayed by less than a full turn back into -180000..180000.
 int32_t WrapLongitude(int32_t longitude) {
