@@ -528,6 +528,35 @@ TEST_F(GlobePassTest, ResumedPassMatchesTheReferenceBelowTheResumePoint) {
 }
 
 // ---------------------------------------------------------------------------
+// The pass's square root: LSQRT's result and new start value, from any start.
+
+TEST(GlobeWarmSqrt, AgreesWithLsqrtFromEveryKindOfStart) {
+    const int32_t saved = SqrtStartValue();
+    auto expectSame = [](int32_t n, int32_t start) {
+        SetSqrtStartValue(start);
+        const int32_t expected = LSQRT(n);
+        int32_t local = start;
+        ASSERT_EQ(WarmSqrt(n, local), expected) << "n " << n << " start " << start;
+        ASSERT_EQ(local, SqrtStartValue()) << "n " << n << " start " << start;
+    };
+    for (int32_t n = -5; n < 70000; n++)
+        for (int32_t start : {3, 4, 7, 100, 300, 16368})
+            expectSame(n, start);
+    // Where n + 1 is a square (s + 1)^2 the start decides between s and s + 1.
+    for (int32_t s = 3; s < 16400; s += 7)
+        for (int32_t start : {s - 2, s - 1, s, s + 1, s + 2, s + 3, 2 * s, 300, 16368})
+            if (start >= 1) expectSame(s * s + 2 * s, start);
+    uint32_t state = 12345;
+    for (int i = 0; i < 200000; i++) {
+        state = state * 1664525u + 1013904223u;
+        const int32_t n = static_cast<int32_t>(state % 270000000u);
+        state = state * 1664525u + 1013904223u;
+        expectSame(n, 1 + static_cast<int32_t>(state % 20000u));
+    }
+    SetSqrtStartValue(saved);
+}
+
+// ---------------------------------------------------------------------------
 // Light table.
 
 TEST(GlobeLightTable, TwilightSteps) {

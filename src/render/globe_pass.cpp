@@ -19,7 +19,9 @@
 #include "render/globe_pass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 
@@ -47,6 +49,50 @@ constexpr int64_t kBatchMs = 100;
 // Out-of-range light cosines met with DIAG on (drawing thread only).
 int32_t lightCosComplaints = 0;
 
+// Truncating division by a fixed positive divisor d through one 64-bit
+// multiplication. With b the bit length of d, k = 31 + b and M = ceil(2^k / d)
+// (at most 2^32), the excess e = M d - 2^k is below d < 2^b, so for every n
+// below 2^31, n e < 2^k and floor(n M / 2^k) = floor(n / d); n M stays below
+// 2^63. Negative n divide by magnitude, which truncates toward zero like `/`.
+class ExactDivisor {
+  public:
+    explicit ExactDivisor(int32_t d = 1) {
+        assert(d >= 1);
+        shift_ = 31 + std::bit_width(static_cast<uint32_t>(d));
+        multiplier_ = ((uint64_t{1} << shift_) + static_cast<uint64_t>(d) - 1) / d;
+    }
+    // n / d for |n| < 2^31.
+    int32_t Divide(int32_t n) const {
+        assert(n != INT32_MIN);
+        const uint64_t magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
+        const int32_t q = static_cast<int32_t>((magnitude * multiplier_) >> shift_);
+        return n < 0 ? -q : q;
+    }
+
+  private:
+    uint64_t multiplier_ = 0;
+    int shift_ = 0;
+};
+
+// LACOS's table, doubled: the angle in millidegrees of cosines 0..1000.
+const std::array<int32_t, 1001> &ArcCosTable() {
+    static const std::array<int32_t, 1001> table = [] {
+        std::array<int32_t, 1001> t{};
+        for (int v = 0; v <= 1000; v++)
+            t[v] = 2 * ArcCosTableEntry(v);
+        return t;
+    }();
+    return table;
+}
+
+// LACOS(v) from the local table; arguments out of range go to LACOS itself,
+// which gives 0 and reports the first of the run.
+inline int32_t ArcCos(const int32_t *table, int32_t v) {
+    if (v >= 0 && v <= 1000) return table[v];
+    if (v < 0 && v >= -1000) return 180000 - table[-v];
+    return LACOS(v);
+}
+
 // The seven parameters of a light table: the ramp from (cLo, vLo) to (cHi,
 // vHi), used between the cut-offs tLo and tHi, with wLo below and wHi above.
 struct LightRamp {
@@ -68,22 +114,78 @@ LightRamp RampFor(const GlobeLighting &l) {
     return {s18, 256, 127, 255, stw, 256, 63, 255};
 }
 
-// Everything one pass keeps fixed, and the per-column caches of a row.
+// The hot fields of one dithering channel, as plain pointers into the
+// channel's tables and error rows (x = 0 at the disc centre). The rows are
+// started and ended by DitherRowStart and DitherRowEnd on the channel itself.
+struct PelDither {
+    const int32_t *shades = nullptr;
+    const int32_t *brightness = nullptr;
+    const int32_t *inherited = nullptr;
+    int32_t *below = nullptr;
+    uint32_t noiseRange = 1;
+    int32_t halfNoise = 0;
+    int32_t carry = 0;
+    bool picked = false;         // a pel of this row was dithered
+    bool belowClear = false;     // the shares for the row below are all 0
+    bool inheritedClear = false; // the inherited shares are all 0
+};
+
+PelDither PelDitherOf(DitherChannel &channel) {
+    PelDither p;
+    p.shades = channel.shades.data();
+    p.brightness = channel.brightness.data();
+    p.inherited = channel.inherited.data() + channel.reach;
+    p.below = channel.below.data() + channel.reach;
+    p.noiseRange = static_cast<uint32_t>(channel.noiseRange);
+    p.halfNoise = channel.noiseRange / 2;
+    return p;
+}
+
+// DitherPick on a PelDither, drawing its noise from `random` (the LRAND
+// state kept by the pass): the same noise, level, choice and error shares.
+inline int32_t Pick(PelDither &c, int32_t x, int32_t level, uint32_t &random) {
+    c.picked = true;
+    random = random * 1664525u + 1u;
+    c.carry += static_cast<int32_t>(random % c.noiseRange) - c.halfNoise;
+    const int32_t v = std::clamp(c.carry + level + c.inherited[x], 0, 255);
+    const int32_t index = c.shades[v / 2];
+    const int32_t error = v - c.brightness[index];
+    const int32_t left = 3 * error / 16;
+    const int32_t under = 5 * error / 16;
+    const int32_t right = error / 16;
+    c.below[x - 1] += left;
+    c.below[x] += under;
+    c.below[x + 1] += right;
+    c.carry = error - left - under - right;
+    return index;
+}
+
+// Everything one pass keeps fixed, the state it carries from pel to pel, and
+// the per-column caches of a row.
 struct GlobeRun {
     GlobeLighting light;
     bool tilted = false; // view latitude not 0
-    bool depth = false;  // depth needed: tilted, or a light is used
     bool lit = false;    // a light is used (SUNLIGHT or SHADING)
     int32_t r = 0, rr1 = 0, rr1x1024 = 0, scaledRadius = 0;
     int32_t lx = 0, ly = 0, lz = 0; // light vector, 1/32 pel, disc frame
     int32_t cV = 1000, sV = 0;      // cosine and sine of the view latitude
     int32_t viewLongitude = 0;
+    ExactDivisor byRr1, byScaledRadius;
     LightTable lightTable{};
     bool landGray = false, waterGray = false;
     int32_t darkest = 0;
     int32_t starlightLevel = 0;
     DitherChannel land, water, starlight;
+    PelDither landPel, waterPel, starPel;
+    int32_t landFlat = 0, waterFlat = 0; // indexes of fully lit land and water
     const uint8_t *world = nullptr;
+    const int32_t *arcCos = nullptr;
+
+    // The square-root start value and the random state, taken from and given
+    // back to the process-wide ones around every row.
+    int32_t sqrtStart = 0;
+    uint32_t random = 0;
+
     std::array<int32_t, kMaxRadius + 1> depthCache{};
     std::array<int32_t, kMaxRadius + 1> parallelCache{};
     std::array<int32_t, kMaxRadius + 1> latitudeCache{};
@@ -106,9 +208,15 @@ void ComplainLightCos(const GlobeRun &run, int32_t lightCos, int32_t x, int32_t 
 }
 
 // The light level (0..255) of pel (x, y) at depth z32.
-int32_t LightLevel(const GlobeRun &run, int32_t x, int32_t y, int32_t z32) {
+inline int32_t LightLevel(const GlobeRun &run, int32_t x, int32_t y, int32_t z32) {
+    // The light vector and the pel's position are both about 32 r long, so the
+    // dot product stays near 1024 r(r + 1), far inside 31 bits.
     const int64_t dot = int64_t{32} * y * run.ly + int64_t{32} * x * run.lx + int64_t{z32} * run.lz;
-    int32_t lightCos = static_cast<int32_t>(dot / run.rr1);
+    int32_t lightCos;
+    if (dot > -(int64_t{1} << 31) && dot < (int64_t{1} << 31))
+        lightCos = run.byRr1.Divide(static_cast<int32_t>(dot));
+    else
+        lightCos = static_cast<int32_t>(std::clamp<int64_t>(dot / run.rr1, INT32_MIN, INT32_MAX));
     if (lightCos > kLightCosLimit || lightCos < -kLightCosLimit) {
         if (displaySettings.DIAG) ComplainLightCos(run, lightCos, x, y, z32);
         lightCos = std::clamp(lightCos, -kLightCosLimit, kLightCosLimit);
@@ -167,6 +275,9 @@ void SetUpChannels(GlobeRun &run, const DrawState &ds) {
                        run.r);
     DitherChannelSetUp(run.starlight, tables.shades[HUE_WHITE], whiteSteps, brightness,
                        errors.subspan(2 * rows, rows), run.r);
+    run.landPel = PelDitherOf(run.land);
+    run.waterPel = PelDitherOf(run.water);
+    run.starPel = PelDitherOf(run.starlight);
     if (displaySettings.DIAG && displaySettings.TEST)
         DiagPrint("RandRGBW: %i %i %i %i\n", NoiseRange(tables.stepCounts[HUE_RED]),
                   run.land.noiseRange, run.water.noiseRange, run.starlight.noiseRange);
@@ -178,66 +289,86 @@ void SetUpChannels(GlobeRun &run, const DrawState &ds) {
 }
 
 // The palette index of a land pel at x of light level `level`.
-int32_t LandIndex(GlobeRun &run, int32_t x, int32_t level) {
+inline int32_t LandIndex(GlobeRun &run, int32_t x, int32_t level) {
     int32_t index;
     if (level <= 0) {
         index = run.darkest;
     } else {
         const int32_t t = run.landGray ? level / 2 : level;
         if (t == 255)
-            index = run.land.shades[127];
+            index = run.landPel.shades[127];
         else if (t == 127 && !run.light.shading)
-            index = run.land.shades[63];
+            index = run.landPel.shades[63];
         else
-            index = DitherPick(run.land, x, t);
+            index = Pick(run.landPel, x, t, run.random);
     }
     if (index == run.darkest && run.light.starlight)
-        index = DitherPick(run.starlight, x, run.starlightLevel);
+        index = Pick(run.starPel, x, run.starlightLevel, run.random);
     return index;
 }
 
 // The palette index of a water pel at x of light level `level`.
-int32_t WaterIndex(GlobeRun &run, int32_t x, int32_t level) {
+inline int32_t WaterIndex(GlobeRun &run, int32_t x, int32_t level) {
     const int32_t o = run.waterGray ? level / 2 : level;
-    if (o == 255) return run.water.shades[127];
-    if (o == 127 && !run.light.shading) return run.water.shades[63];
+    if (o == 255) return run.waterPel.shades[127];
+    if (o == 127 && !run.light.shading) return run.waterPel.shades[63];
     if (o <= 0) return run.darkest;
-    return DitherPick(run.water, x, o);
+    return Pick(run.waterPel, x, o, run.random);
+}
+
+// Whether the world bitmap row `mapRow` (228 bytes) is land at `column`.
+inline bool IsLand(const uint8_t *mapRow, int32_t column) {
+    return (mapRow[column / 8] >> (7 - column % 8)) & 1;
 }
 
 // Computes row y (half-width w) into `row` (the flatmap row, column r + x).
+// kTilted: the view latitude is not 0; kLit: a light is used.
+template <bool kTilted, bool kLit>
 void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
+    constexpr bool kDepth = kTilted || kLit;
     const int32_t r = run.r, y32 = 32 * y;
-    int32_t m = 0, latitude = 0;
-    if (!run.tilted) {
-        m = LSQRT((run.rr1 - y * y) * 1024);
-        latitude = 90000 - LACOS(y * 1000 / r);
+    const int32_t *arcCos = run.arcCos;
+    int32_t &start = run.sqrtStart;
+
+    // Untilted, the row is one parallel: its radius and latitude, its map row.
+    int32_t rowParallel = 0, rowLatitude = 0;
+    ExactDivisor byRowParallel;
+    const uint8_t *rowMap = nullptr;
+    if constexpr (!kTilted) {
+        rowParallel = WarmSqrt((run.rr1 - y * y) * 1024, start);
+        rowLatitude = 90000 - ArcCos(arcCos, y * 1000 / r);
+        if (rowParallel != 0) byRowParallel = ExactDivisor(rowParallel);
+        rowMap =
+            run.world + static_cast<std::size_t>(MapSampleAt(0, rowLatitude).row) * WORLD_ROW_BYTES;
     }
+
+    row += r;
     for (int32_t x = -w; x <= w; x++) {
         const int32_t x32 = 32 * x;
         int32_t z32 = 0;
-        if (run.depth) {
+        if constexpr (kDepth) {
             if (x <= 0) {
-                z32 = LSQRT((run.rr1 - y * y - x * x) * 1024);
+                z32 = WarmSqrt((run.rr1 - y * y - x * x) * 1024, start);
                 run.depthCache[-x] = z32;
             } else {
                 z32 = run.depthCache[x];
             }
         }
-        const int32_t level = run.lit ? LightLevel(run, x, y, z32) : 255;
+        int32_t level = 255;
+        if constexpr (kLit) level = LightLevel(run, x, y, z32);
 
-        int32_t Z = 0;
-        if (run.tilted) {
+        int32_t Z = 0, m = rowParallel, latitude = rowLatitude;
+        if constexpr (kTilted) {
             Z = run.cV * z32 - run.sV * y32;
             if (x <= 0) {
                 const int32_t y1000 = run.sV * z32 + run.cV * y32;
                 const int32_t Y = y1000 / 1000;
-                m = LSQRT(run.rr1x1024 - Y * Y);
-                if (std::abs(m) < std::abs(Y)) {
-                    latitude = LACOS(m * 1000 / run.scaledRadius);
+                m = WarmSqrt(run.rr1x1024 - Y * Y, start);
+                if (m < std::abs(Y)) {
+                    latitude = ArcCos(arcCos, run.byScaledRadius.Divide(m * 1000));
                     if (Y < 0) latitude = -latitude;
                 } else {
-                    latitude = 90000 - LACOS(y1000 / run.scaledRadius);
+                    latitude = 90000 - ArcCos(arcCos, run.byScaledRadius.Divide(y1000));
                 }
                 run.parallelCache[-x] = m;
                 run.latitudeCache[-x] = latitude;
@@ -248,17 +379,18 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
         }
 
         if (level <= 0 && run.light.space && !run.light.starlight) {
-            row[r + x] = static_cast<uint8_t>(run.darkest);
+            row[x] = static_cast<uint8_t>(run.darkest);
             continue;
         }
 
         int32_t rel = 0;
         if (m != 0) {
-            if (run.tilted && std::abs(Z) < std::abs(1000 * x32)) {
-                rel = LACOS(Z / m);
+            if (kTilted && std::abs(Z) < std::abs(1000 * x32)) {
+                rel = ArcCos(arcCos, Z / m);
                 if (x < 0) rel = -rel;
             } else {
-                rel = 90000 - LACOS(1000 * x32 / m);
+                const int32_t ratio = kTilted ? 1000 * x32 / m : byRowParallel.Divide(1000 * x32);
+                rel = 90000 - ArcCos(arcCos, ratio);
                 if (Z < 0) {
                     rel = 180000 - rel;
                     if (rel > 180000) rel -= 360000;
@@ -270,13 +402,64 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
         if (longitude < -180000) longitude += 360000;
 
         const MapSample sample = MapSampleAt(longitude, latitude);
-        const uint8_t byte =
-            run.world[static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES + sample.column / 8];
-        const bool land = (byte >> (7 - sample.column % 8)) & 1;
-        const int32_t index = land ? LandIndex(run, x, level) : WaterIndex(run, x, level);
+        const uint8_t *mapRow =
+            kTilted ? run.world + static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES : rowMap;
+        if constexpr (!kLit) {
+            // Flat light: one index for land, one for water.
+            row[x] =
+                static_cast<uint8_t>(IsLand(mapRow, sample.column) ? run.landFlat : run.waterFlat);
+            continue;
+        }
+        const int32_t index =
+            IsLand(mapRow, sample.column) ? LandIndex(run, x, level) : WaterIndex(run, x, level);
         assert(index >= 0 && index < MAX_COLOURS);
-        row[r + x] = static_cast<uint8_t>(index);
+        row[x] = static_cast<uint8_t>(index);
     }
+}
+
+// Starts a row of one channel: carry 0 and every share for the row below 0.
+// Rows known to be 0 already are not cleared again.
+void StartDitherRow(DitherChannel &channel, PelDither &pel) {
+    if (!pel.belowClear) {
+        DitherRowStart(channel);
+        pel.belowClear = true;
+    }
+    pel.carry = 0;
+    pel.picked = false;
+}
+
+// Ends a row of one channel: the shares for the row below become the
+// inherited ones. A row without dithered pels sent none, so the inherited
+// shares become 0 (nothing to do when they are 0 already).
+void EndDitherRow(DitherChannel &channel, PelDither &pel) {
+    if (pel.picked) {
+        DitherRowEnd(channel);
+        pel.belowClear = pel.inheritedClear = false;
+    } else if (!pel.inheritedClear) {
+        std::fill(channel.inherited.begin(), channel.inherited.end(), 0);
+        pel.inheritedClear = true;
+    }
+}
+
+// Row y of the pass, with the dithering rows started and ended around it.
+void DrawGlobeRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
+    StartDitherRow(run.land, run.landPel);
+    StartDitherRow(run.water, run.waterPel);
+    StartDitherRow(run.starlight, run.starPel);
+    if (run.tilted) {
+        if (run.lit)
+            DrawRow<true, true>(run, y, w, row);
+        else
+            DrawRow<true, false>(run, y, w, row);
+    } else {
+        if (run.lit)
+            DrawRow<false, true>(run, y, w, row);
+        else
+            DrawRow<false, false>(run, y, w, row);
+    }
+    EndDitherRow(run.land, run.landPel);
+    EndDitherRow(run.water, run.waterPel);
+    EndDitherRow(run.starlight, run.starPel);
 }
 
 } // namespace
@@ -313,6 +496,36 @@ int32_t LightCosComplaints() {
     return lightCosComplaints;
 }
 
+int32_t WarmSqrt(int32_t n, int32_t &start) {
+    if (n <= 0) return 0;
+    if (n <= 3) return 1;
+    if (n <= 8) return 2;
+    // The square root of a double is correctly rounded, so below 2^31 its
+    // truncation is floor(sqrt(n)) already; the checks keep that certain.
+    int32_t s = static_cast<int32_t>(std::sqrt(static_cast<double>(n)));
+    if (int64_t{s} * s > n) s--;
+    if (int64_t{s + 1} * (s + 1) <= n) s++;
+    // The Newton steps x' = (n / x + x) / 2 stop when x' is within 1 of x.
+    // After the first step x' >= s (the mean of n / x and x is at least
+    // sqrt(n)); from above, a step ends within 1 only from x = s, s + 1 or
+    // s + 2, and it ends on s + 1 only from s or s + 2 when n = s^2 + 2s.
+    // Every other n ends on s whatever the start; that one n needs the steps.
+    if (n != s * s + 2 * s) {
+        start = s;
+        return s;
+    }
+    int32_t x = start;
+    for (;;) {
+        const int32_t next =
+            static_cast<int32_t>((static_cast<uint32_t>(n / x) + static_cast<uint32_t>(x)) / 2);
+        if (next - x >= -1 && next - x <= 1) {
+            start = next;
+            return next;
+        }
+        x = next;
+    }
+}
+
 int GlobePass(DrawState &ds) {
     assert(ds.r >= 1 && ds.r <= kMaxRadius);
     assert(ds.world != nullptr && ds.world->bits != nullptr);
@@ -326,12 +539,21 @@ int GlobePass(DrawState &ds) {
     run.rr1 = ds.rr1;
     run.rr1x1024 = ds.rr1x1024;
     run.scaledRadius = ds.scaledRadius;
+    run.byRr1 = ExactDivisor(run.rr1);
+    run.byScaledRadius = ExactDivisor(std::max(run.scaledRadius, 1));
     run.viewLongitude = view.centreLongitude;
     run.world = ds.world->bits.get();
+    run.arcCos = ArcCosTable().data();
 
     SetUpLight(run, ds, view);
     SetUpChannels(run, ds);
     BuildLightTable(run.light, run.lightTable);
+    if (!run.lit) {
+        // Without a light every level is 255, which never needs dithering.
+        run.landFlat = LandIndex(run, 0, 255);
+        run.waterFlat = WaterIndex(run, 0, 255);
+        assert(!run.landPel.picked && !run.waterPel.picked && !run.starPel.picked);
+    }
 
     if (displaySettings.DIAG) DiagPrint("Starting globe draw\n");
     const int64_t start = MillisecondClock();
@@ -342,21 +564,18 @@ int GlobePass(DrawState &ds) {
         run.cV = LCOS(view.centreLatitude);
         run.sV = LSIN(view.centreLatitude);
     }
-    run.depth = run.tilted || run.lit;
 
     const int32_t r = run.r;
     const int32_t y0 = r - ds.resumeRows;
     int32_t untransferred = y0;
     int64_t lastTransfer = start;
     for (int32_t y = y0; y >= -r; y--) {
-        const int32_t w = std::min(LSQRT(run.rr1 - y * y), r);
-        DitherRowStart(run.land);
-        DitherRowStart(run.water);
-        DitherRowStart(run.starlight);
-        DrawRow(run, y, w, s.flatmap.data() + static_cast<std::size_t>(r + y) * s.rowBytes);
-        DitherRowEnd(run.land);
-        DitherRowEnd(run.water);
-        DitherRowEnd(run.starlight);
+        run.sqrtStart = SqrtStartValue();
+        run.random = RandomState();
+        const int32_t w = std::min(WarmSqrt(run.rr1 - y * y, run.sqrtStart), r);
+        DrawGlobeRow(run, y, w, s.flatmap.data() + static_cast<std::size_t>(r + y) * s.rowBytes);
+        SetSqrtStartValue(run.sqrtStart);
+        SetRandomState(run.random);
 
         if (drawInterrupt || y == -r) {
             TransferRows(ds, r + untransferred, r + y);

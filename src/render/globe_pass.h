@@ -56,6 +56,13 @@ constexpr MapSample MapSampleAt(int32_t longitude, int32_t latitude) {
     return {(longitude + 180000) * 1799 / 360000, (latitude + 90000) * 899 / 180000};
 }
 
+// LSQRT(n) with its start value held in `start` instead of the process-wide
+// one: the same result and the same new start value as LSQRT from that start,
+// found without the Newton steps. For n >= 9 the iteration always ends on
+// floor(sqrt(n)), except when n + 1 is a perfect square (s + 1)^2, where it
+// ends on s or s + 1 depending on the start; only then is it run.
+int32_t WarmSqrt(int32_t n, int32_t &start);
+
 // How many light cosines beyond +-1024 the globe passes of this run have met
 // (counted only with DIAG on, never reset).
 int32_t LightCosComplaints();
