@@ -20,8 +20,13 @@ build: deps
 	$(call configure,build)
 	$(CMAKE) --build build -j $(JOBS)
 
+# A sunlit globe with 3-D shading and a twilight band, for this moment in the
+# system's time zone.
+RUN_SETTINGS ?= 0 0 +0 10111 001001110 1100 300 GRAY DARKRED 6 GREEN BLUE
+
 run: build
-	build/apps/terrova-diag --help
+	build/apps/terrova-render -o terrova.png --settings "$(RUN_SETTINGS)"
+	@echo "Wrote $(CURDIR)/terrova.png"
 
 test: test-normal test-asan
 

@@ -1,0 +1,214 @@
+// terrova-render: draws the globe without a display and writes the picture.
+//
+// Runs the same engine as the window (the drawing thread, the client window
+// procedure) on the headless window system: sets the client size, applies the
+// options, requests the first drawing cycle and, when it completes, writes the
+// client picture (globe and background strips) as an 8-bit palette PNG.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "diag/diag_print.h"
+#include "frame/display_settings.h"
+#include "frame/messages.h"
+#include "frame/redraw.h"
+#include "frame/threads.h"
+#include "platform/bitmap.h"
+#include "platform/headless_window.h"
+#include "platform/palette.h"
+#include "platform/png_file.h"
+#include "render/drawing_thread.h"
+#include "render/surfaces.h"
+#include "ui/client_window.h"
+#include "ui/settings_string.h"
+#include "ui/time_zone.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: terrova-render [options]\n"
+    "Draws the Earth as Terrova shows it and writes the picture as a PNG file.\n"
+    "\n"
+    "  -o FILE              write the picture to FILE (default terrova.png; - for\n"
+    "                       standard output)\n"
+    "  -s WIDTHxHEIGHT      size of the picture in pels (default 1023x1023); the\n"
+    "                       globe is as large as the smaller side allows, at most\n"
+    "                       1023 pels across, on the background colour\n"
+    "  --settings \"STRING\"  a saved settings string, applied as at start-up, e.g.\n"
+    "                       \"51.5 -0.1 +0 10111 001001110 1010 300 GRAY DARKRED 6 GREEN BLUE\"\n"
+    "                       (view latitude and longitude, reserved, window switches,\n"
+    "                       grid switches, lighting switches sunlight/3-D/space/\n"
+    "                       starlight, refresh seconds, background colour, grid\n"
+    "                       colour, twilight degrees, land colour, water colour)\n"
+    "  --timezone \"OFFSET DST ABBREV\"\n"
+    "                       the time zone, e.g. \"+1:00 +1:00 CEST\" (winter offset\n"
+    "                       from Greenwich, daylight saving, abbreviation); without\n"
+    "                       it the system's current zone is used\n"
+    "  --colours 16|256     the display palette (default 256)\n"
+    "  --diag               copy diagnostic lines to standard error (does not\n"
+    "                       switch the verbose trace on)\n"
+    "  -h, --help           show this help and exit\n"
+    "\n"
+    "Exit status: 0 when the picture was written, 1 when drawing or writing\n"
+    "failed, 2 for a usage error.\n";
+
+struct Options {
+    std::string output = "terrova.png";
+    int32_t width = 1023, height = 1023;
+    std::string settings;
+    bool haveSettings = false;
+    std::string timeZone;
+    bool haveTimeZone = false;
+    int32_t colours = 256;
+    bool diag = false;
+};
+
+// The outcome the window procedure leaves for main.
+int exitStatus = 1;
+std::string outputPath;
+
+int UsageError(const char *format, const char *value) {
+    std::fprintf(stderr, "terrova-render: ");
+    std::fprintf(stderr, format, value);
+    std::fprintf(stderr, "\n%s", kUsage);
+    return 2;
+}
+
+bool ParseSize(const char *text, int32_t &width, int32_t &height) {
+    char *end = nullptr;
+    errno = 0;
+    long w = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || (*end != 'x' && *end != 'X')) return false;
+    const char *second = end + 1;
+    long h = std::strtol(second, &end, 10);
+    if (errno != 0 || end == second || *end != '\0') return false;
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+// Returns -1 to go on, else the exit status.
+int ParseOptions(int argc, char **argv, Options &opt) {
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--diag") {
+            opt.diag = true;
+        } else if (!hasValue && (arg == "-o" || arg == "-s" || arg == "--settings" ||
+                                 arg == "--timezone" || arg == "--colours")) {
+            return UsageError("%s needs a value", arg.c_str());
+        } else if (arg == "-o") {
+            opt.output = argv[++i];
+            if (opt.output.empty()) return UsageError("%san empty output name", "");
+        } else if (arg == "-s") {
+            if (!ParseSize(argv[++i], opt.width, opt.height))
+                return UsageError("bad size '%s' (WIDTHxHEIGHT, 1 to 8192 each)", argv[i]);
+        } else if (arg == "--settings") {
+            opt.settings = argv[++i];
+            opt.haveSettings = true;
+        } else if (arg == "--timezone") {
+            opt.timeZone = argv[++i];
+            opt.haveTimeZone = true;
+            TimeZoneValue check;
+            if (ParseTimeZoneValue(opt.timeZone, check) != 0)
+                return UsageError("bad time zone '%s' (e.g. \"+1:00 +1:00 CEST\")", argv[i]);
+        } else if (arg == "--colours") {
+            std::string value = argv[++i];
+            if (value != "16" && value != "256")
+                return UsageError("--colours takes 16 or 256, not '%s'", value.c_str());
+            opt.colours = value == "16" ? 16 : 256;
+        } else {
+            return UsageError("unknown option '%s'", arg.c_str());
+        }
+    }
+    return -1;
+}
+
+// Writes the client picture as it stands. Returns the exit status.
+int WritePicture() {
+    Bitmap screen;
+    if (HeadlessScreenCopy(screen) != 0) {
+        std::fprintf(stderr, "terrova-render: not enough memory for the picture\n");
+        return 1;
+    }
+    std::string error;
+    if (WritePalettePng(outputPath, screen, PaletteColours(DisplayPaletteInUse()), error) != 0) {
+        std::fprintf(stderr, "terrova-render: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The client window procedure, ending the run after the first cycle.
+intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
+    intptr_t result = ClientWindowProc(msg, p1, p2);
+    switch (msg) {
+    case UM_DRAWDONE:
+        PaintClient(); // the strips around the globe, as the window shows them
+        exitStatus = WritePicture();
+        WsPostMessage(WM_QUIT, 0, 0);
+        break;
+    case UM_DRAWERROR:
+    case UM_NOMAP:
+        exitStatus = 1;
+        WsPostMessage(WM_QUIT, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+// The start-up of a window, without one: client size, time zone, defaults and
+// saved settings, in the order the window's creation takes them.
+void SetUpClient(const Options &opt) {
+    HeadlessSetClientSize(opt.width, opt.height);
+    {
+        CriticalSectionGuard critical;
+        displaySettings.clientWidth = opt.width;
+        displaySettings.clientHeight = opt.height;
+    }
+    TimeZoneValue zone;
+    if (opt.haveTimeZone)
+        ParseTimeZoneValue(opt.timeZone, zone);
+    else
+        zone = SystemTimeZone(time(nullptr));
+    SetTimeZone(zone);
+    AssignStartupDefaults(displaySettings);
+    if (opt.haveSettings) ApplySettings(opt.settings);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    SetProgramStartSettings(displaySettings);
+    Options opt;
+    int rc = ParseOptions(argc, argv, opt);
+    if (rc >= 0) return rc;
+    outputPath = opt.output;
+    SetDiagEcho(opt.diag);
+    SelectDisplayPalette(opt.colours);
+    WsSetImplementation(HeadlessWindowSystem());
+
+    std::thread(DrawingThread).detach();
+    WaitEvent(drawReady);
+    SetUpClient(opt);
+    PostEvent(drawGo);
+    SetWindowReady(true);
+    RequestRedraw();
+    WsRunLoop(RenderWindowProc);
+
+    // The drawing thread still waits for requests: end without tearing down
+    // what it uses.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitStatus);
+}

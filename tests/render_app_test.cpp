@@ -1,0 +1,174 @@
+// Pictures written by terrova-render: the whole program run as a user runs it,
+// its PNG read back and checked at known places of the Earth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "frame/display_settings.h"
+#include "geometry/sun_position.h"
+#include "platform/png_file.h"
+
+namespace {
+
+const std::string kRenderer = std::string(TERROVA_BIN_DIR) + "/terrova-render";
+
+struct RendererRun {
+    int status = -1;
+    std::string output; // standard output and error together
+};
+
+RendererRun RunRenderer(const std::string &arguments) {
+    RendererRun run;
+    std::string command = kRenderer + " " + arguments + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string TempPath(const std::string &name) {
+    return testing::TempDir() + "terrova-" + std::to_string(getpid()) + "-" + name;
+}
+
+// The pel of the picture showing (longitude, latitude) in degrees for a view
+// centred on (viewLon, 0), a globe of radius r centred at (cx, cy).
+Rgb Sample(const PngPicture &p, int32_t cx, int32_t cy, int32_t r, double lon, double lat,
+           double viewLon = 0) {
+    double rad = M_PI / 180;
+    int32_t x = cx + static_cast<int32_t>(
+                         std::lround(r * std::cos(lat * rad) * std::sin((lon - viewLon) * rad)));
+    int32_t y = cy + static_cast<int32_t>(std::lround(r * std::sin(lat * rad)));
+    return p.At(x, y);
+}
+
+bool IsGreen(Rgb c) {
+    return c.g > 100 && c.r < 80 && c.b < 80;
+}
+bool IsBlue(Rgb c) {
+    return c.b > 100 && c.r < 80 && c.g < 80;
+}
+bool Is(Rgb c, uint8_t r, uint8_t g, uint8_t b) {
+    return c.r == r && c.g == g && c.b == b;
+}
+
+const char kFlat[] = "\"0 0 +0 10111 001001110 0000 300 GRAY DARKRED 0 GREEN BLUE\"";
+
+TEST(RenderApp, FlatGlobeShowsTheEarth) {
+    std::string file = TempPath("flat.png");
+    RendererRun run =
+        RunRenderer("-o " + file + " -s 500x400 --timezone \"0 +0:00 UTC\" --settings " + kFlat);
+    ASSERT_EQ(run.status, 0) << run.output;
+    PngPicture p;
+    std::string error;
+    ASSERT_EQ(ReadPalettePng(file, p, error), 0) << error;
+    ASSERT_EQ(p.width, 500);
+    ASSERT_EQ(p.height, 400);
+    // Diameter 399, radius 199, centred at (50 + 199, 199).
+    const int32_t cx = 249, cy = 199, r = 199;
+    EXPECT_TRUE(Is(p.At(10, 10), 128, 128, 128)) << "gray background outside the disc";
+    EXPECT_TRUE(Is(p.At(490, 390), 128, 128, 128));
+    EXPECT_TRUE(Is(p.At(cx - r + 5, cy + r - 5), 128, 128, 128)) << "corner of the square";
+    EXPECT_TRUE(Is(p.At(cx, cy), 128, 0, 0)) << "grid dot where equator and meridian cross";
+    EXPECT_TRUE(IsGreen(Sample(p, cx, cy, r, 20, 5))) << "Central Africa";
+    EXPECT_TRUE(IsGreen(Sample(p, cx, cy, r, 25, -25))) << "Southern Africa";
+    EXPECT_TRUE(IsBlue(Sample(p, cx, cy, r, -25, 3))) << "the Atlantic";
+    EXPECT_TRUE(IsBlue(Sample(p, cx, cy, r, 70, -20))) << "the Indian Ocean";
+    std::remove(file.c_str());
+}
+
+// The sub-solar point now, in degrees, with the zone the renderer is given.
+void SunNow(double &lat, double &lon) {
+    displaySettings.GMTOFFSET = 0;
+    displaySettings.DAYOFFSET = 0;
+    int32_t sunLat = 0, sunLon = 0;
+    SUNPOS(0, sunLat, sunLon);
+    lat = sunLat / 1000.0;
+    lon = sunLon / 1000.0;
+}
+
+TEST(RenderApp, SunlitGlobeIsDarkOnTheNightSide) {
+    double sunLat, sunLon;
+    SunNow(sunLat, sunLon);
+    // Centre the view on the sub-solar point: the centre is day, the limb
+    // (90 degrees away) is at the terminator; a view of the antipode is night.
+    char settings[160];
+    double antiLon = sunLon > 0 ? sunLon - 180 : sunLon + 180;
+    struct Case {
+        double lat, lon;
+        bool day;
+    } cases[] = {{sunLat, sunLon, true}, {-sunLat, antiLon, false}};
+    for (const Case &c : cases) {
+        std::snprintf(settings, sizeof settings,
+                      "\"%.3f %.3f +0 10111 000000000 1010 300 GRAY DARKRED 0 GREEN BLUE\"", c.lat,
+                      c.lon);
+        std::string file = TempPath("sun.png");
+        RendererRun run = RunRenderer(
+            "-o " + file + " -s 201x201 --timezone \"0 +0:00 UTC\" --settings " + settings);
+        ASSERT_EQ(run.status, 0) << run.output;
+        PngPicture p;
+        std::string error;
+        ASSERT_EQ(ReadPalettePng(file, p, error), 0) << error;
+        int bright = 0, black = 0;
+        for (int32_t y = 80; y <= 120; y += 4)
+            for (int32_t x = 80; x <= 120; x += 4) {
+                Rgb pel = p.At(x, y);
+                if (pel.r + pel.g + pel.b == 0) black++;
+                if (pel.g > 150 || pel.b > 150) bright++;
+            }
+        if (c.day) {
+            EXPECT_EQ(black, 0);
+            EXPECT_GT(bright, 100);
+        } else {
+            EXPECT_EQ(black, 121) << "with SPACE the night side is black";
+        }
+        std::remove(file.c_str());
+    }
+}
+
+TEST(RenderApp, UsageAndFailures) {
+    struct Case {
+        std::string arguments;
+        int status;
+        const char *says;
+    } cases[] = {
+        {"--help", 0, "Usage: terrova-render"},
+        {"-s 0x10", 2, "bad size"},
+        {"-s 100", 2, "bad size"},
+        {"--colours 8", 2, "--colours"},
+        {"--timezone nowhere", 2, "bad time zone"},
+        {"--bogus", 2, "unknown option"},
+        {"-o", 2, "needs a value"},
+        {"-s 2x50 -o " + TempPath("tiny.png"), 1, "Globe radius would be zero pels"},
+        {"-s 50x50 -o /nonexistent-dir/x.png", 1, "cannot create"},
+    };
+    for (const Case &c : cases) {
+        RendererRun run = RunRenderer(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+    EXPECT_NE(access(TempPath("tiny.png").c_str(), F_OK), 0) << "no picture after a failure";
+}
+
+TEST(RenderApp, SixteenColourPaletteAndStandardOutput) {
+    std::string file = TempPath("stdout.png");
+    RendererRun run =
+        RunRenderer("-o - -s 101x101 --colours 16 --timezone \"0 +0:00 UTC\" > " + file);
+    ASSERT_EQ(run.status, 0) << run.output;
+    PngPicture p;
+    std::string error;
+    ASSERT_EQ(ReadPalettePng(file, p, error), 0) << error;
+    EXPECT_EQ(p.palette.size(), 16u);
+    EXPECT_EQ(p.width, 101);
+    std::remove(file.c_str());
+}
+
+} // namespace
