@@ -114,12 +114,21 @@ LightRamp RampFor(const GlobeLighting &l) {
     return {s18, 256, 127, 255, stw, 256, 63, 255};
 }
 
-// The hot fields of one dithering channel, as plain pointers into the
-// channel's tables and error rows (x = 0 at the disc centre). The rows are
-// started and ended by DitherRowStart and DitherRowEnd on the channel itself.
+// What a dithering pick does for each clamped value v (0..255): the palette
+// index chosen (shade step v / 2), the error shares sent to x - 1, x and x + 1
+// of the row below, and the carry left for the next pel.
+struct PickOutcome {
+    int32_t index;
+    int32_t left, under, right;
+    int32_t carry;
+};
+
+// The hot parts of one dithering channel: the outcome of every value, and
+// plain pointers into the channel's error rows (x = 0 at the disc centre).
+// The rows are started and ended by DitherRowStart and DitherRowEnd on the
+// channel itself.
 struct PelDither {
-    const int32_t *shades = nullptr;
-    const int32_t *brightness = nullptr;
+    std::array<PickOutcome, 256> outcomes;
     const int32_t *inherited = nullptr;
     int32_t *below = nullptr;
     uint32_t noiseRange = 1;
@@ -130,34 +139,38 @@ struct PelDither {
     bool inheritedClear = false; // the inherited shares are all 0
 };
 
-PelDither PelDitherOf(DitherChannel &channel) {
-    PelDither p;
-    p.shades = channel.shades.data();
-    p.brightness = channel.brightness.data();
+// The outcomes of DitherPick for `channel`, as DitherPick computes them.
+void SetUpPelDither(PelDither &p, DitherChannel &channel) {
+    for (int32_t v = 0; v < 256; v++) {
+        const int32_t index = channel.shades[v / 2];
+        assert(index >= 0 && index < MAX_COLOURS);
+        const int32_t error = v - channel.brightness[index];
+        PickOutcome &o = p.outcomes[v];
+        o.index = index;
+        o.left = 3 * error / 16;
+        o.under = 5 * error / 16;
+        o.right = error / 16;
+        o.carry = error - o.left - o.under - o.right;
+    }
     p.inherited = channel.inherited.data() + channel.reach;
     p.below = channel.below.data() + channel.reach;
     p.noiseRange = static_cast<uint32_t>(channel.noiseRange);
     p.halfNoise = channel.noiseRange / 2;
-    return p;
 }
 
 // DitherPick on a PelDither, drawing its noise from `random` (the LRAND
-// state kept by the pass): the same noise, level, choice and error shares.
+// state kept by the pass): the same noise, value, choice, shares and carry.
 inline int32_t Pick(PelDither &c, int32_t x, int32_t level, uint32_t &random) {
     c.picked = true;
     random = random * 1664525u + 1u;
     c.carry += static_cast<int32_t>(random % c.noiseRange) - c.halfNoise;
     const int32_t v = std::clamp(c.carry + level + c.inherited[x], 0, 255);
-    const int32_t index = c.shades[v / 2];
-    const int32_t error = v - c.brightness[index];
-    const int32_t left = 3 * error / 16;
-    const int32_t under = 5 * error / 16;
-    const int32_t right = error / 16;
-    c.below[x - 1] += left;
-    c.below[x] += under;
-    c.below[x + 1] += right;
-    c.carry = error - left - under - right;
-    return index;
+    const PickOutcome &o = c.outcomes[v];
+    c.below[x - 1] += o.left;
+    c.below[x] += o.under;
+    c.below[x + 1] += o.right;
+    c.carry = o.carry;
+    return o.index;
 }
 
 // Everything one pass keeps fixed, the state it carries from pel to pel, and
@@ -275,9 +288,9 @@ void SetUpChannels(GlobeRun &run, const DrawState &ds) {
                        run.r);
     DitherChannelSetUp(run.starlight, tables.shades[HUE_WHITE], whiteSteps, brightness,
                        errors.subspan(2 * rows, rows), run.r);
-    run.landPel = PelDitherOf(run.land);
-    run.waterPel = PelDitherOf(run.water);
-    run.starPel = PelDitherOf(run.starlight);
+    SetUpPelDither(run.landPel, run.land);
+    SetUpPelDither(run.waterPel, run.water);
+    SetUpPelDither(run.starPel, run.starlight);
     if (displaySettings.DIAG && displaySettings.TEST)
         DiagPrint("RandRGBW: %i %i %i %i\n", NoiseRange(tables.stepCounts[HUE_RED]),
                   run.land.noiseRange, run.water.noiseRange, run.starlight.noiseRange);
@@ -296,9 +309,9 @@ inline int32_t LandIndex(GlobeRun &run, int32_t x, int32_t level) {
     } else {
         const int32_t t = run.landGray ? level / 2 : level;
         if (t == 255)
-            index = run.landPel.shades[127];
+            index = run.land.shades[127];
         else if (t == 127 && !run.light.shading)
-            index = run.landPel.shades[63];
+            index = run.land.shades[63];
         else
             index = Pick(run.landPel, x, t, run.random);
     }
@@ -310,15 +323,16 @@ inline int32_t LandIndex(GlobeRun &run, int32_t x, int32_t level) {
 // The palette index of a water pel at x of light level `level`.
 inline int32_t WaterIndex(GlobeRun &run, int32_t x, int32_t level) {
     const int32_t o = run.waterGray ? level / 2 : level;
-    if (o == 255) return run.waterPel.shades[127];
-    if (o == 127 && !run.light.shading) return run.waterPel.shades[63];
+    if (o == 255) return run.water.shades[127];
+    if (o == 127 && !run.light.shading) return run.water.shades[63];
     if (o <= 0) return run.darkest;
     return Pick(run.waterPel, x, o, run.random);
 }
 
 // Whether the world bitmap row `mapRow` (228 bytes) is land at `column`.
 inline bool IsLand(const uint8_t *mapRow, int32_t column) {
-    return (mapRow[column / 8] >> (7 - column % 8)) & 1;
+    const uint32_t c = static_cast<uint32_t>(column);
+    return (mapRow[c / 8] >> (7 - c % 8)) & 1;
 }
 
 // Computes row y (half-width w) into `row` (the flatmap row, column r + x).
@@ -326,20 +340,32 @@ inline bool IsLand(const uint8_t *mapRow, int32_t column) {
 template <bool kTilted, bool kLit>
 void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
     constexpr bool kDepth = kTilted || kLit;
-    const int32_t r = run.r, y32 = 32 * y;
+    // Copies of what every pel reads, so that the stores of the row's bytes
+    // need not be assumed to change them.
+    const int32_t r = run.r, y32 = 32 * y, rr1 = run.rr1, rr1x1024 = run.rr1x1024;
+    const int32_t cV = run.cV, sV = run.sV, viewLongitude = run.viewLongitude;
+    const bool spaceNight = run.light.space && !run.light.starlight;
+    const uint8_t darkest = static_cast<uint8_t>(run.darkest);
+    const uint8_t flatIndex[2] = {static_cast<uint8_t>(run.waterFlat),
+                                  static_cast<uint8_t>(run.landFlat)};
     const int32_t *arcCos = run.arcCos;
-    int32_t &start = run.sqrtStart;
+    const uint8_t *world = run.world;
+    const ExactDivisor byScaledRadius = run.byScaledRadius;
+    int32_t *depthCache = run.depthCache.data();
+    int32_t *parallelCache = run.parallelCache.data();
+    int32_t *latitudeCache = run.latitudeCache.data();
+    int32_t start = run.sqrtStart;
 
     // Untilted, the row is one parallel: its radius and latitude, its map row.
     int32_t rowParallel = 0, rowLatitude = 0;
     ExactDivisor byRowParallel;
     const uint8_t *rowMap = nullptr;
     if constexpr (!kTilted) {
-        rowParallel = WarmSqrt((run.rr1 - y * y) * 1024, start);
+        rowParallel = WarmSqrt((rr1 - y * y) * 1024, start);
         rowLatitude = 90000 - ArcCos(arcCos, y * 1000 / r);
         if (rowParallel != 0) byRowParallel = ExactDivisor(rowParallel);
         rowMap =
-            run.world + static_cast<std::size_t>(MapSampleAt(0, rowLatitude).row) * WORLD_ROW_BYTES;
+            world + static_cast<std::size_t>(MapSampleAt(0, rowLatitude).row) * WORLD_ROW_BYTES;
     }
 
     row += r;
@@ -348,10 +374,10 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
         int32_t z32 = 0;
         if constexpr (kDepth) {
             if (x <= 0) {
-                z32 = WarmSqrt((run.rr1 - y * y - x * x) * 1024, start);
-                run.depthCache[-x] = z32;
+                z32 = WarmSqrt((rr1 - y * y - x * x) * 1024, start);
+                depthCache[-x] = z32;
             } else {
-                z32 = run.depthCache[x];
+                z32 = depthCache[x];
             }
         }
         int32_t level = 255;
@@ -359,27 +385,27 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
 
         int32_t Z = 0, m = rowParallel, latitude = rowLatitude;
         if constexpr (kTilted) {
-            Z = run.cV * z32 - run.sV * y32;
+            Z = cV * z32 - sV * y32;
             if (x <= 0) {
-                const int32_t y1000 = run.sV * z32 + run.cV * y32;
+                const int32_t y1000 = sV * z32 + cV * y32;
                 const int32_t Y = y1000 / 1000;
-                m = WarmSqrt(run.rr1x1024 - Y * Y, start);
+                m = WarmSqrt(rr1x1024 - Y * Y, start);
                 if (m < std::abs(Y)) {
-                    latitude = ArcCos(arcCos, run.byScaledRadius.Divide(m * 1000));
+                    latitude = ArcCos(arcCos, byScaledRadius.Divide(m * 1000));
                     if (Y < 0) latitude = -latitude;
                 } else {
-                    latitude = 90000 - ArcCos(arcCos, run.byScaledRadius.Divide(y1000));
+                    latitude = 90000 - ArcCos(arcCos, byScaledRadius.Divide(y1000));
                 }
-                run.parallelCache[-x] = m;
-                run.latitudeCache[-x] = latitude;
+                parallelCache[-x] = m;
+                latitudeCache[-x] = latitude;
             } else {
-                m = run.parallelCache[x];
-                latitude = run.latitudeCache[x];
+                m = parallelCache[x];
+                latitude = latitudeCache[x];
             }
         }
 
-        if (level <= 0 && run.light.space && !run.light.starlight) {
-            row[x] = static_cast<uint8_t>(run.darkest);
+        if (level <= 0 && spaceNight) {
+            row[x] = darkest;
             continue;
         }
 
@@ -397,24 +423,24 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
                 }
             }
         }
-        int32_t longitude = rel + run.viewLongitude;
+        int32_t longitude = rel + viewLongitude;
         if (longitude > 180000) longitude -= 360000;
         if (longitude < -180000) longitude += 360000;
 
         const MapSample sample = MapSampleAt(longitude, latitude);
         const uint8_t *mapRow =
-            kTilted ? run.world + static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES : rowMap;
+            kTilted ? world + static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES : rowMap;
+        const bool land = IsLand(mapRow, sample.column);
         if constexpr (!kLit) {
             // Flat light: one index for land, one for water.
-            row[x] =
-                static_cast<uint8_t>(IsLand(mapRow, sample.column) ? run.landFlat : run.waterFlat);
-            continue;
+            row[x] = flatIndex[land];
+        } else {
+            const int32_t index = land ? LandIndex(run, x, level) : WaterIndex(run, x, level);
+            assert(index >= 0 && index < MAX_COLOURS);
+            row[x] = static_cast<uint8_t>(index);
         }
-        const int32_t index =
-            IsLand(mapRow, sample.column) ? LandIndex(run, x, level) : WaterIndex(run, x, level);
-        assert(index >= 0 && index < MAX_COLOURS);
-        row[x] = static_cast<uint8_t>(index);
     }
+    run.sqrtStart = start;
 }
 
 // Starts a row of one channel: carry 0 and every share for the row below 0.

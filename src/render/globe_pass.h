@@ -53,7 +53,10 @@ struct MapSample {
 // 899 / 180000, so that 180 degrees east and 90 north fall on the last column
 // and row.
 constexpr MapSample MapSampleAt(int32_t longitude, int32_t latitude) {
-    return {(longitude + 180000) * 1799 / 360000, (latitude + 90000) * 899 / 180000};
+    // The sums are 0..360000 and 0..180000: unsigned arithmetic gives the same
+    // quotients with fewer instructions.
+    return {static_cast<int32_t>(static_cast<uint32_t>(longitude + 180000) * 1799u / 360000u),
+            static_cast<int32_t>(static_cast<uint32_t>(latitude + 90000) * 899u / 180000u)};
 }
 
 // LSQRT(n) with its start value held in `start` instead of the process-wide
