@@ -15,7 +15,12 @@
 // neighbouring roots it returns depends on the order of the calls; the pass
 // makes its calls in a fixed order (row half-width, row parallel, then per pel
 // depth and parallel), and so does the random sequence of the dithering (one
-// draw per dithered pel, left to right).
+// draw per dithered pel, left to right). The picture is defined to the last
+// pel by that order: the fast forms used here (the square root without Newton
+// steps where the start cannot matter, divisions by fixed divisors as
+// multiplications, the dithering's outcomes tabled per value, the start value
+// and random state held locally within a row) give exactly the same pels,
+// error shares and states as LSQRT, LRAND and DitherPick called in order.
 #include "render/globe_pass.h"
 
 #include <algorithm>
@@ -301,7 +306,9 @@ void SetUpChannels(GlobeRun &run, const DrawState &ds) {
     run.starlightLevel = colourSetup.starlightLevel;
 }
 
-// The palette index of a land pel at x of light level `level`.
+// The palette index of a land pel at x of light level `level`. A gray land
+// colour halves this pel's level (the level of the next pel is its own), so a
+// fully lit gray land is the white table's middle step.
 inline int32_t LandIndex(GlobeRun &run, int32_t x, int32_t level) {
     int32_t index;
     if (level <= 0) {
@@ -320,7 +327,8 @@ inline int32_t LandIndex(GlobeRun &run, int32_t x, int32_t level) {
     return index;
 }
 
-// The palette index of a water pel at x of light level `level`.
+// The palette index of a water pel at x of light level `level`, halved for
+// this pel when the water colour is gray.
 inline int32_t WaterIndex(GlobeRun &run, int32_t x, int32_t level) {
     const int32_t o = run.waterGray ? level / 2 : level;
     if (o == 255) return run.water.shades[127];
