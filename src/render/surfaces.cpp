@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <new>
 
@@ -26,6 +27,12 @@ namespace {
 
 // Progress copies under SHOWDRAW: at most one every this many milliseconds.
 constexpr int64_t kProgressCopyMs = 166;
+
+// The C library's error number for a failed bitmap operation, shown where a
+// window system would show its own error code.
+long ErrorNumber(int bitmapResult) {
+    return bitmapResult == kBitmapNoMemory ? ENOMEM : EINVAL;
+}
 
 // Offsets of the globe square in the client window.
 void SquareOffsets(int32_t d, int32_t &xOffset, int32_t &yOffset) {
@@ -60,12 +67,12 @@ int CreateSurfaces(DrawState &ds, int32_t d) {
         rc = BitmapCreate(s.mapper, d, d);
     }
     if (rc != kBitmapDone) {
-        ReportDrawError("Error %lxx trying to create mapper bitmap", static_cast<long>(-rc));
+        ReportDrawError("Error %lxx trying to create mapper bitmap", ErrorNumber(rc));
         return -1;
     }
     rc = BitmapCreate(s.sprite, d, d);
     if (rc != kBitmapDone) {
-        ReportDrawError("Error %lxx trying to create sprite bitmap", static_cast<long>(-rc));
+        ReportDrawError("Error %lxx trying to create sprite bitmap", ErrorNumber(rc));
         return -1;
     }
     ds.flags.Newsprite = true;
@@ -98,7 +105,7 @@ int CreateSurfaces(DrawState &ds, int32_t d) {
         rc = BitmapReadRows(s.mapper, 0, d, s.flatmap);
     }
     if (rc < 0) {
-        ReportDrawError("Error %li from GpiQueryBitmapBits", static_cast<long>(rc));
+        ReportDrawError("Error %li from GpiQueryBitmapBits", ErrorNumber(rc));
         return -1;
     }
     ds.flags.Partback = false;
@@ -140,7 +147,7 @@ int TransferRows(DrawState &ds, int32_t top, int32_t bottom) {
             rc = BitmapWriteRows(s.mapper, row, 1, s.merge);
         }
         if (rc < 0) {
-            ReportDrawError("Error %lxx from GpiSetBitmapBits on row %li", static_cast<long>(-rc),
+            ReportDrawError("Error %lxx from GpiSetBitmapBits on row %li", ErrorNumber(rc),
                             static_cast<long>(row));
             drawInterrupt = 1;
             return -1;
