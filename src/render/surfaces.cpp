@@ -134,7 +134,7 @@ int TransferRows(DrawState &ds, int32_t top, int32_t bottom) {
     for (int32_t row = top; row >= bottom; row--) {
         int rc = BitmapReadRows(s.sprite, row, 1, s.merge);
         if (rc < 0) {
-            ReportDrawError("Error %lxx from GpiQueryBitmapBits on row %li", static_cast<long>(-rc),
+            ReportDrawError("Error %lxx from GpiQueryBitmapBits on row %li", ErrorNumber(rc),
                             static_cast<long>(row));
             drawInterrupt = 1;
             return -1;
