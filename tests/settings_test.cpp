@@ -11,77 +11,17 @@
 
 #include "frame/display_settings.h"
 #include "platform/sync.h"
+#include "settings_fields.h"
 
 namespace {
-
-struct Field {
-    const char *name;
-    int32_t value;
-};
-
-// Every numeric field and switch, as a table of (name, value).
-std::vector<Field> Fields(const DisplaySettings &s) {
-    return {
-        {"VIEWLAT", s.VIEWLAT},
-        {"VIEWLON", s.VIEWLON},
-        {"MARGIN", s.MARGIN},
-        {"DIAMETER", s.DIAMETER},
-        {"clientWidth", s.clientWidth},
-        {"clientHeight", s.clientHeight},
-        {"SUNLIGHT", s.SUNLIGHT},
-        {"SPACE", s.SPACE},
-        {"STARLIGHT", s.STARLIGHT},
-        {"SHADING", s.SHADING},
-        {"TWILIGHT", s.TWILIGHT},
-        {"GMTOFFSET", s.GMTOFFSET},
-        {"DAYOFFSET", s.DAYOFFSET},
-        {"USEROFFSET", s.USEROFFSET},
-        {"REFRESH", s.REFRESH},
-        {"gridLon10", s.gridLon10},
-        {"gridLon15", s.gridLon15},
-        {"gridLon30", s.gridLon30},
-        {"gridLat10", s.gridLat10},
-        {"gridLat15", s.gridLat15},
-        {"gridLat30", s.gridLat30},
-        {"gridLat90", s.gridLat90},
-        {"GRIDPOLAR", s.GRIDPOLAR},
-        {"GRIDTROPIC", s.GRIDTROPIC},
-        {"GRIDCOLOR", s.GRIDCOLOR},
-        {"BACKCOLOR", s.BACKCOLOR},
-        {"LANDCOLOR", s.LANDCOLOR},
-        {"WATERCOLOR", s.WATERCOLOR},
-        {"DRAWCOLOR", s.DRAWCOLOR},
-        {"TRACKCOLOR", s.TRACKCOLOR},
-        {"GRAPHICS", s.GRAPHICS},
-        {"MARKERS", s.MARKERS},
-        {"LABELS", s.LABELS},
-        {"CLOCKS", s.CLOCKS},
-        {"CLOCKCIVIL", s.CLOCKCIVIL},
-        {"CLOCKDAY", s.CLOCKDAY},
-        {"MARKER", s.MARKER},
-        {"FONT", s.FONT},
-        {"DESKTOP", s.DESKTOP},
-        {"CROSSHAIR", s.CROSSHAIR},
-        {"IDLEDRAW", s.IDLEDRAW},
-        {"SHOWDRAW", s.SHOWDRAW},
-        {"ERRORBOX", s.ERRORBOX},
-        {"useMenuBar", s.useMenuBar},
-        {"mouseButton2", s.mouseButton2},
-        {"showCalculator", s.showCalculator},
-        {"ACTIVE", s.ACTIVE},
-        {"DIAG", s.DIAG},
-        {"DIAGMSG", s.DIAGMSG},
-        {"TEST", s.TEST},
-    };
-}
 
 // Checks the listed fields and that every other field is 0.
 void ExpectFields(const DisplaySettings &s, const std::map<std::string, int32_t> &nonZero,
                   const char *step) {
-    for (const Field &f : Fields(s)) {
-        auto it = nonZero.find(f.name);
+    for (const auto &[name, value] : Fields(s)) {
+        auto it = nonZero.find(name);
         int32_t expected = it == nonZero.end() ? 0 : it->second;
-        EXPECT_EQ(f.value, expected) << step << ": " << f.name;
+        EXPECT_EQ(value, expected) << step << ": " << name;
     }
 }
 
