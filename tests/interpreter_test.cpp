@@ -1,0 +1,414 @@
+// The command interpreter: command words, result codes and messages of
+// REDRAW, MACRO, MESSAGE, TEST, WAIT, CLOSE and unknown commands, the halt,
+// the reporting channel both ways, WAIT's times, and two threads running
+// commands at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "commands/graphics_list.h"
+#include "commands/interpreter.h"
+#include "diag/diag_print.h"
+#include "diag/diag_queue.h"
+#include "frame/display_settings.h"
+#include "frame/messages.h"
+#include "frame/threads.h"
+#include "platform/headless_window.h"
+#include "platform/window_system.h"
+
+namespace {
+
+// What the window system was asked: posted messages and message boxes.
+struct Recorded {
+    std::mutex lock;
+    std::vector<uint32_t> posted;
+    std::vector<std::string> boxes; // "TITLE: TEXT"
+    std::vector<BoxIcon> icons;
+    std::vector<BoxButtons> buttons;
+};
+Recorded recorded;
+
+int RecordPost(uint32_t msg, intptr_t, intptr_t) {
+    std::lock_guard<std::mutex> guard(recorded.lock);
+    recorded.posted.push_back(msg);
+    return 0;
+}
+
+int RecordBox(const char *title, const char *text, BoxIcon icon, BoxButtons buttons) {
+    std::lock_guard<std::mutex> guard(recorded.lock);
+    recorded.boxes.push_back(std::string(title) + ": " + text);
+    recorded.icons.push_back(icon);
+    recorded.buttons.push_back(buttons);
+    return 0;
+}
+
+// The headless window with posting and boxes recorded instead.
+WindowSystemOps RecordingOps() {
+    WindowSystemOps ops = *HeadlessWindowSystem();
+    ops.postMessage = RecordPost;
+    ops.messageBox = RecordBox;
+    return ops;
+}
+const WindowSystemOps kRecordingOps = RecordingOps();
+
+std::string UniqueQueueName() {
+    static std::atomic<int> counter{0};
+    return "/terrova-interp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+}
+
+class InterpreterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WsSetImplementation(&kRecordingOps);
+        Forget();
+        ClearHaltFlags();
+        SetMacroRunner(nullptr);
+        displaySettings.ERRORBOX = 1;
+        displaySettings.DIAG = 0;
+        displaySettings.TEST = 0;
+        redrawAll = 0;
+        queueName_ = UniqueQueueName();
+        queue_ = DiagQueueCreate(queueName_);
+        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
+        SetDiagQueueName(queueName_);
+    }
+    void TearDown() override {
+        ClearHaltFlags();
+        displaySettings.ERRORBOX = 1;
+        displaySettings.DIAG = 0;
+        SetDiagQueueName("/terrova-interp.none");
+        if (queue_ != (mqd_t)-1) mq_close(queue_);
+        mq_unlink(queueName_.c_str());
+        WsSetImplementation(nullptr);
+    }
+
+    static void Forget() {
+        std::lock_guard<std::mutex> guard(recorded.lock);
+        recorded.posted.clear();
+        recorded.boxes.clear();
+        recorded.icons.clear();
+        recorded.buttons.clear();
+    }
+    static std::vector<std::string> Boxes() {
+        std::lock_guard<std::mutex> guard(recorded.lock);
+        return recorded.boxes;
+    }
+    static std::vector<uint32_t> Posted() {
+        std::lock_guard<std::mutex> guard(recorded.lock);
+        return recorded.posted;
+    }
+    // The diagnostic lines written so far.
+    std::vector<std::string> DiagLines() {
+        std::vector<std::string> lines;
+        DiagElement e;
+        while (DiagQueueReceive(queue_, e, 20) == 1)
+            lines.push_back(e.text);
+        return lines;
+    }
+
+    std::string queueName_;
+    mqd_t queue_ = (mqd_t)-1;
+};
+
+const char kUnknownFoo[] = "Terrova command result: Command 'FOO 1 2' is unknown";
+
+TEST_F(InterpreterTest, ResultsAndMessagesOfTheCommandsItRuns) {
+    struct Case {
+        const char *line;
+        int32_t result;
+        std::vector<std::string> boxes;
+        std::vector<uint32_t> posted;
+    } cases[] = {
+        {"", 0, {}, {}},
+        {"     ", 0, {}, {}},
+        {"FOO 1 2", -1, {kUnknownFoo}, {}},
+        {"  FOO 1 2", -1, {"Terrova command result: Command '  FOO 1 2' is unknown"}, {}},
+        {"REDRAWX", -1, {"Terrova command result: Command 'REDRAWX' is unknown"}, {}},
+        {"REDRAW", 0, {}, {UM_REDRAW}},
+        {"redraw all", 0, {}, {UM_REDRAW}},
+        {"REDRAW ALL and more", 0, {}, {UM_REDRAW}},
+        {"REDRAW now", 2, {}, {}},
+        {"WAIT", 0, {}, {}},
+        {"wait   ", 0, {}, {}},
+        {"WAIT -5", 2, {"Terrova command result: Error: Negative time in 'WAIT -5'"}, {}},
+        {"WAIT 1:75", 2, {"Terrova command result: Error: Invalid time in 'WAIT 1:75'"}, {}},
+        {"WAIT REDRAW 25",
+         2,
+         {"Terrova command result: Error: Invalid time in 'WAIT REDRAW 25'"},
+         {}},
+        {"WAIT +", 2, {"Terrova command result: Error: Invalid time in 'WAIT +'"}, {}},
+        {"WAIT +-5", 2, {"Terrova command result: Error: Negative time in 'WAIT +-5'"}, {}},
+        {"MESSAGE  hello", 0, {"Terrova message:  hello"}, {}},
+        {"message", 0, {"Terrova message: "}, {}},
+        {"CLOSE now please", 0, {}, {WM_CLOSE}},
+        {"TEST anything", 0, {}, {}},
+        {"MACRO", -3, {}, {}},
+        {"macro    ", -3, {}, {}},
+        {"MACRO demo a b",
+         3,
+         {"Terrova command result: Sorry, macros cannot be run: macro 'demo.trv' not started"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        Forget();
+        EXPECT_EQ(RunCommand(c.line), c.result) << c.line;
+        EXPECT_EQ(Boxes(), c.boxes) << c.line;
+        EXPECT_EQ(Posted(), c.posted) << c.line;
+    }
+    EXPECT_TRUE(DiagLines().empty()) << "DIAG is off";
+}
+
+TEST_F(InterpreterTest, BoxesHaveTheirIconsAndButtons) {
+    RunCommand("FOO");
+    RunCommand("MESSAGE hi");
+    std::lock_guard<std::mutex> guard(recorded.lock);
+    ASSERT_EQ(recorded.boxes.size(), 2u);
+    EXPECT_EQ(recorded.icons[0], BoxIcon::Warning);
+    EXPECT_EQ(recorded.buttons[0], BoxButtons::Cancel);
+    EXPECT_EQ(recorded.buttons[1], BoxButtons::Ok);
+}
+
+TEST_F(InterpreterTest, RedrawAllSetsTheSignalOnlyForAll) {
+    RunCommand("REDRAW");
+    EXPECT_EQ(redrawAll, 0);
+    RunCommand("REDRAW now");
+    EXPECT_EQ(redrawAll, 0);
+    RunCommand("Redraw All");
+    EXPECT_EQ(redrawAll, 1);
+}
+
+TEST_F(InterpreterTest, TestSwitchesTheTestSetting) {
+    EXPECT_EQ(RunCommand("test"), 0);
+    EXPECT_EQ(displaySettings.TEST, 1);
+    EXPECT_EQ(RunCommand("TEST"), 0);
+    EXPECT_EQ(displaySettings.TEST, 0);
+}
+
+TEST_F(InterpreterTest, MacroHandsNameAndArgumentsToTheHost) {
+    struct Case {
+        std::string line, file, arguments;
+    } cases[] = {
+        {"MACRO demo", "demo.trv", ""},
+        {"macro demo  two  words ", "demo.trv", " two  words "},
+        {"MACRO my.macro x", "my.macro", "x"},
+        {"MACRO ../up/run x", "../up/run", "x"},
+        // A name is at most 50 characters; the rest begins the arguments.
+        {"MACRO " + std::string(50, 'n') + "tail arg", std::string(50, 'n') + ".trv", "tail arg"},
+    };
+    static std::string gotFile, gotArguments;
+    SetMacroRunner([](const std::string &file, std::string_view arguments) -> int32_t {
+        gotFile = file;
+        gotArguments = std::string(arguments);
+        return 5;
+    });
+    for (const Case &c : cases) {
+        EXPECT_EQ(RunCommand(c.line), 5) << c.line;
+        EXPECT_EQ(gotFile, c.file) << c.line;
+        EXPECT_EQ(gotArguments, c.arguments) << c.line;
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InterpreterTest, WithErrorBoxOffResultsGoToTheDiagnosticOutput) {
+    displaySettings.ERRORBOX = 0;
+    EXPECT_EQ(RunCommand("FOO 1 2"), -1);
+    EXPECT_EQ(RunCommand("WAIT 1:75"), 2);
+    EXPECT_EQ(ReportResult("%s=%d", "x", 7), 0);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(DiagLines(),
+              (std::vector<std::string>{"=> Command 'FOO 1 2' is unknown",
+                                        "=> Error: Invalid time in 'WAIT 1:75'", "=> x=7"}));
+}
+
+TEST_F(InterpreterTest, ReportResultKeepsThreeHundredCharacters) {
+    std::string longText(400, 'y');
+    EXPECT_EQ(ReportResult("%s", longText.c_str()), 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Terrova command result: " + std::string(300, 'y'));
+}
+
+TEST_F(InterpreterTest, DiagTracesEachCommand) {
+    displaySettings.DIAG = 1;
+    RunCommand("test");
+    // "+0" makes the wait end at once, whatever the time of day.
+    EXPECT_EQ(RunCommand("WAIT 12:00 +0"), 0);
+    std::vector<std::string> lines = DiagLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], ">> 'test'");
+    EXPECT_EQ(lines[1], ">> 'WAIT 12:00 +0'");
+    EXPECT_EQ(lines[2].rfind("Absolute time now +", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 8), " seconds");
+}
+
+TEST_F(InterpreterTest, HaltSkipsEveryCommand) {
+    displaySettings.DIAG = 1;
+    SetHaltFlags();
+    for (const char *line : {"FOO 1 2", "TEST", "REDRAW", "WAIT 1:75", "MESSAGE hi", "CLOSE"})
+        EXPECT_EQ(RunCommand(line), 0) << line;
+    EXPECT_EQ(displaySettings.TEST, 0);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Posted().empty());
+    std::vector<std::string> lines = DiagLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Halted 'FOO 1 2'");
+    EXPECT_EQ(lines[5], "Halted 'CLOSE'");
+    ClearHaltFlags();
+    EXPECT_EQ(haltRequested, 0);
+    for (auto &level : haltLevels)
+        EXPECT_EQ(level, 0);
+}
+
+TEST_F(InterpreterTest, CurrentCommandIsTheInnermostCallsText) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    EXPECT_EQ(CurrentCommand(), "");
+    // A macro's commands run inside the MACRO command on the same thread.
+    SetMacroRunner([](const std::string &, std::string_view) -> int32_t {
+        seen.emplace_back(CurrentCommand());
+        RunCommand("WAIT 99");
+        seen.emplace_back(CurrentCommand());
+        return 0;
+    });
+    RunCommand("MACRO inner");
+    EXPECT_EQ(seen, (std::vector<std::string>{"MACRO inner", "MACRO inner"}));
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Terrova command result: Error: Invalid time in 'WAIT 99'"});
+    EXPECT_EQ(CurrentCommand(), "");
+}
+
+TEST(WaitWords, PlansOfTheWordForms) {
+    constexpr int32_t none = kNoWaitTime;
+    struct Case {
+        const char *words;
+        int32_t result;
+        bool forRedraw, relativeMode;
+        int32_t relative, absolute;
+    } cases[] = {
+        {"", 0, false, false, none, none},
+        {"REDRAW", 0, true, false, none, none},
+        {"redraw +0:0:5", 0, true, true, 5, none},
+        {"+0:0:5", 0, false, true, 5, none},
+        {"+5", 0, false, true, 18000, none},
+        {"12:00", 0, false, false, none, 43200},
+        {"+1 12:00", 0, false, true, 3600, none},
+        {"12:00 +1", 0, false, true, 3600, 43200},
+        {"13:00 12:00", 0, false, false, none, 43200},
+        {"+2 +1:30", 0, false, true, 5400, none},
+        {"24:00:00", 0, false, false, none, 86400},
+        {"24:00:01", 2, false, false, none, none},
+        {"-5", 2, false, false, none, none},
+        {"1:75", 2, false, false, none, none},
+        {"abc", 2, false, false, none, none},
+    };
+    WsSetImplementation(&kRecordingOps);
+    displaySettings.ERRORBOX = 1;
+    for (const Case &c : cases) {
+        WaitPlan plan;
+        EXPECT_EQ(ParseWaitWords(c.words, plan), c.result) << c.words;
+        if (c.result != 0) continue;
+        EXPECT_EQ(plan.forRedraw, c.forRedraw) << c.words;
+        EXPECT_EQ(plan.relativeMode, c.relativeMode) << c.words;
+        EXPECT_EQ(plan.relativeDeadline, c.relative) << c.words;
+        EXPECT_EQ(plan.absoluteTime, c.absolute) << c.words;
+    }
+    WsSetImplementation(nullptr);
+}
+
+TEST(WaitWords, TimeOfDayWaitsForTheNextOccurrence) {
+    struct Case {
+        int32_t absolute, timeOfDay, wait;
+    } cases[] = {
+        {43200, 36000, 7200},  // 12:00 at 10:00
+        {43200, 50400, 79200}, // 12:00 at 14:00: tomorrow
+        {43200, 43200, 0},     {0, 86399, -86399 + 86400}, {86400, 0, 86400},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SecondsUntilTimeOfDay(c.absolute, c.timeOfDay), c.wait)
+            << c.absolute << " " << c.timeOfDay;
+}
+
+TEST(WaitWords, PollIntervalGrowsToTwoSeconds) {
+    std::vector<int32_t> redraw, timed;
+    for (int32_t i = 30, n = 0; n < 3; n++)
+        redraw.push_back(i = NextWaitInterval(i));
+    for (int32_t i = 1000, n = 0; n < 3; n++)
+        timed.push_back(i = NextWaitInterval(i));
+    EXPECT_EQ(redraw, (std::vector<int32_t>{31, 32, 33}));
+    EXPECT_EQ(timed, (std::vector<int32_t>{1033, 1067, 1102}));
+    EXPECT_EQ(NextWaitInterval(1990), 2000);
+    EXPECT_EQ(NextWaitInterval(2000), 2000);
+}
+
+TEST_F(InterpreterTest, TimedWaitEndsAtItsDeadline) {
+    time_t before = time(nullptr);
+    EXPECT_EQ(RunCommand("WAIT +0:0:1"), 0);
+    EXPECT_GE(time(nullptr), before + 1);
+}
+
+TEST_F(InterpreterTest, HaltEndsAWaitInProgress) {
+    displaySettings.DIAG = 1;
+    std::atomic<bool> started{false};
+    int32_t result = -100;
+    std::thread waiter([&] {
+        started = true;
+        result = RunCommand("WAIT 1:00:00");
+    });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SetHaltFlags();
+    waiter.join();
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> lines = DiagLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "WAIT cancelled by Halt");
+}
+
+TEST_F(InterpreterTest, WaitRedrawEndsWhenThePendingRedrawClears) {
+    // Nobody draws here: the test clears redrawPending as the window would on
+    // UM_DRAWDONE.
+    int32_t result = -100;
+    std::thread waiter([&] { result = RunCommand("WAIT REDRAW"); });
+    while (!redrawPending)
+        std::this_thread::yield();
+    redrawPending = 0;
+    waiter.join();
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(InterpreterTest, TwoThreadsReportTheirOwnCommands) {
+    // Each thread's errors quote its own command, never the other's.
+    auto run = [](char tag) {
+        for (int i = 0; i < 200; i++) {
+            std::string line = "WAIT 9" + std::to_string(i % 10) + " " + std::string(20, tag);
+            RunCommand(line);
+            RunCommand(std::string("UNKNOWN") + tag + std::to_string(i));
+        }
+    };
+    std::thread a(run, 'a'), b(run, 'b');
+    a.join();
+    b.join();
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 800u);
+    int errors = 0;
+    for (const std::string &box : boxes) {
+        if (box.find("Invalid time") == std::string::npos) continue;
+        errors++;
+        bool ofA = box.find(std::string(20, 'a')) != std::string::npos;
+        bool ofB = box.find(std::string(20, 'b')) != std::string::npos;
+        EXPECT_NE(ofA, ofB) << box;
+        EXPECT_EQ(box.substr(box.size() - 22),
+                  std::string(1, ' ') + (ofA ? std::string(20, 'a') : std::string(20, 'b')) + "'")
+            << box;
+    }
+    EXPECT_EQ(errors, 400);
+}
+
+} // namespace
