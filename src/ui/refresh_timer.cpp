@@ -7,42 +7,21 @@
 #include "frame/redraw.h"
 #include "frame/threads.h"
 
-namespace {
-int64_t nextRefresh = 0;
-}
-
-int64_t NextRefresh() {
-    return nextRefresh;
-}
-
 void ScheduleRefresh(time_t now) {
     int64_t refresh = displaySettings.REFRESH;
     if (refresh > 0 && (displaySettings.SUNLIGHT || CLOCKMARKS > 0)) {
-        nextRefresh = refresh * (now / refresh) + refresh;
+        int64_t moment = refresh * (now / refresh) + refresh;
+        SetNextRefresh(moment);
         if (displaySettings.DIAG)
-            DiagPrint("Refresh set for +%lis\n", static_cast<long>(nextRefresh - now));
+            DiagPrint("Refresh set for +%lis\n", static_cast<long>(moment - now));
         UpdateTimer(true, TimerReason::Refresh);
     }
     redrawPending = 0;
 }
 
 void RefreshTick(time_t now) {
-    if (TimerReasonOn(TimerReason::Refresh) && now > nextRefresh) {
+    if (TimerReasonOn(TimerReason::Refresh) && now > NextRefresh()) {
         UpdateTimer(false, TimerReason::Refresh);
         RequestRedraw();
-    }
-}
-
-void SetRefresh(int32_t seconds, time_t now) {
-    displaySettings.REFRESH = seconds;
-    // The refresh-time menu's check mark follows here once the menus exist.
-    if (displaySettings.REFRESH <= 0) displaySettings.REFRESH = 1;
-    if (TimerReasonOn(TimerReason::Refresh)) {
-        int64_t refresh = displaySettings.REFRESH;
-        nextRefresh = refresh * (now / refresh + 1);
-        if (displaySettings.DIAG)
-            DiagPrint("Refresh set for +%lis\n", static_cast<long>(nextRefresh - now));
-        UpdateTimer(false, TimerReason::Refresh);
-        UpdateTimer(true, TimerReason::Refresh);
     }
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "frame/refresh_interval.h" // SetRefresh and the scheduled moment
+
 // On UM_DRAWDONE: schedules the next refresh when REFRESH is above 0 and
 // either SUNLIGHT is on or a clock mark exists; clears redrawPending. `now` is
 // the calendar time in seconds.
@@ -14,10 +16,3 @@ void ScheduleRefresh(time_t now);
 // The refresh part of a timer tick: once `now` is past the scheduled moment,
 // stops the refresh reason and requests a redraw.
 void RefreshTick(time_t now);
-
-// Sets REFRESH (at least 1) and, when a refresh is scheduled, moves it to the
-// next multiple of the new interval and restarts the timer at its period.
-void SetRefresh(int32_t seconds, time_t now);
-
-// The scheduled moment (calendar seconds), for tests and traces.
-int64_t NextRefresh();
