@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "frame/redraw.h"
 #include "frame/threads.h"
+#include "macros/command_thread.h"
 #include "platform/relaxed_atomic.h"
 #include "platform/window_system.h"
 #include "render/surfaces.h"
@@ -83,6 +84,15 @@ intptr_t ClientWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
         return 0;
     case UM_REDRAW:
         RequestRedraw();
+        return 0;
+    case UM_RUNCOMMAND:
+        OnRunCommand();
+        return 0;
+    case UM_COMMANDDONE:
+        OnCommandDone(static_cast<int32_t>(p1));
+        return 0;
+    case UM_HALT:
+        OnHalt();
         return 0;
     default:
         return 0;

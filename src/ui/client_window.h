@@ -1,5 +1,7 @@
 // The client window procedure: the main window's handling of size changes,
-// painting, the timer, closing and the drawing thread's messages. It talks to
+// painting, the timer, closing, the drawing thread's messages and the command
+// hand-over (UM_RUNCOMMAND, UM_COMMANDDONE, UM_HALT; see
+// macros/command_thread.h for its state). It talks to
 // the window-system layer only, so the headless twin and the real window share
 // it.
 #pragma once
