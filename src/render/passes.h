@@ -17,6 +17,12 @@ int BackgroundPass(DrawState &ds);
 // overlay; clears each flag once its half is drawn.
 int GridPass(DrawState &ds);
 
+// Draws the marks not yet on the overlay: marker symbols (MARKERS), labels
+// (LABELS) and clock times (CLOCKS, with a known time zone) in their fonts.
+// Marks are flagged drawn only while all three are on. Clears `text` unless
+// drawInterrupt was set meanwhile.
+int TextPass(DrawState &ds);
+
 // Computes every pel of the globe disc into the flatmap, top row first from
 // resumeRows, transferring rows as they are finished.
 int GlobePass(DrawState &ds);
