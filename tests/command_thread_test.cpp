@@ -18,6 +18,8 @@
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
 #include "frame/display_settings.h"
+#include "frame/menu_items.h"
+#include "frame/menu_model.h"
 #include "frame/messages.h"
 #include "frame/redraw.h"
 #include "frame/threads.h"
@@ -61,6 +63,7 @@ class CommandThreadTest : public ::testing::Test {
         ResetEvent(commandTaken);
         ResetEvent(commandReady);
         ResetEvent(drawRequest);
+        ResetMenuModel();
         queueName_ = UniqueQueueName();
         queue_ = DiagQueueCreate(queueName_);
         ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
@@ -125,7 +128,7 @@ TEST_F(CommandThreadTest, ResultsReachTheWindowAndTheHandOverCompletes) {
         CommandWindowState state = CommandWindowSnapshot();
         EXPECT_EQ(state.lastResult, c.result) << c.command;
         EXPECT_EQ(state.dialogReadyCount, before + 1) << c.command;
-        EXPECT_TRUE(state.runMacroEnabled) << c.command;
+        EXPECT_TRUE(MenuItemEnabled(kRunMacroItem)) << c.command;
         EXPECT_EQ(commandRunning, 0) << c.command;
         EXPECT_TRUE(pendingCommand.empty()) << c.command;
         std::vector<std::string> expected{">> '" + c.command + "'"};
@@ -169,7 +172,7 @@ TEST_F(CommandThreadTest, HaltEndsARunningWaitAndASecondHandOverIsRefused) {
         if (msg == UM_RUNCOMMAND && !checkedWhileRunning) {
             checkedWhileRunning = true;
             EXPECT_EQ(commandRunning, 1);
-            EXPECT_FALSE(CommandWindowSnapshot().runMacroEnabled);
+            EXPECT_FALSE(MenuItemEnabled(kRunMacroItem));
             // A second hand-over while the WAIT runs must return at once (it
             // would otherwise block this loop until the WAIT ends).
             SetPendingCommand("test");

@@ -147,10 +147,17 @@ struct CommandWord {
 };
 
 // The command words in the order they are tried; the first match decides.
+// clang-format off
 constexpr CommandWord kCommandWords[] = {
-    {"REDRAW", CommandRedraw}, {"MACRO", CommandMacro}, {"MESSAGE", CommandMessage},
-    {"TEST", CommandTest},     {"WAIT", CommandWait},   {"CLOSE", CommandClose},
+    {"FONT", CommandFont},
+    {"REDRAW", CommandRedraw},
+    {"MACRO", CommandMacro},
+    {"MESSAGE", CommandMessage},
+    {"TEST", CommandTest},
+    {"WAIT", CommandWait},
+    {"CLOSE", CommandClose},
 };
+// clang-format on
 
 } // namespace
 

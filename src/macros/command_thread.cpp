@@ -7,6 +7,8 @@
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "frame/display_settings.h"
+#include "frame/menu_items.h"
+#include "frame/menu_model.h"
 #include "frame/messages.h"
 #include "frame/redraw.h"
 #include "frame/threads.h"
@@ -30,10 +32,9 @@ void ReadyCommandDialog() {
     windowState.dialogReadyCount++;
 }
 
-// "Run macro..." in the menu bar and the pop-up menu.
+// "Run macro..." in the menu bar and the pop-up menu (one model for both).
 void EnableRunMacro(bool enabled) {
-    std::lock_guard<std::mutex> guard(windowStateLock);
-    windowState.runMacroEnabled = enabled;
+    EnableMenuItem(kRunMacroItem, enabled);
 }
 
 } // namespace

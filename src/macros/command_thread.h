@@ -65,11 +65,10 @@ void OnCommandDone(int32_t result);
 // byte ("Command halt" with DIAG on); otherwise nothing.
 void OnHalt();
 
-// What the command dialog and the menus would show, kept here until they
-// exist: whether "Run macro..." is enabled, and how many times the command
-// dialog was told that it may take a command again.
+// What the command dialog would show, kept here until it exists: how many
+// times it was told that it may take a command again. ("Run macro..." is
+// enabled and disabled in the menu model.)
 struct CommandWindowState {
-    bool runMacroEnabled = true;
     int32_t dialogReadyCount = 0;
     int32_t lastResult = 0; // result of the last completed command
 };
