@@ -253,7 +253,9 @@ bool RunOverlayPasses(DrawState &ds) {
         GridPass(ds);
         if (drawInterrupt) return false;
     }
-    // Lines, tracks, marks, labels and clocks join here with the graphics list.
+    if (ds.flags.graphics && AnyPoints() && displaySettings.DIAMETER > 64 && ds.mem.GRAPHICS)
+        GraphicsPass(ds);
+    // Marks, labels and clocks join here with the mark list.
     if (ds.freshSurfaces) {
         ds.freshSurfaces = false;
         if (drawInterrupt) return false;
@@ -291,6 +293,9 @@ void InitDrawState(DrawState &ds, const WorldBitmap *world) {
 }
 
 int DrawCycle(DrawState &ds) {
+    // Entries removed from the graphics list since the last cycle: no pass
+    // runs between cycles, so none can hold one any more.
+    FreeRetiredGraphics();
     WorkFlags &f = ds.flags;
     f.Newsize = f.morelon = f.lesslon = f.morelat = f.lesslat = false;
 

@@ -2,6 +2,7 @@
 // lines on the overlay. Dots sit at fixed angular steps, projected with
 // LL2PEL; the step widens as the globe gets smaller, and the dots of a parallel
 // spread by 1/cos(latitude) so they lie about as far apart as on the equator.
+#include "commands/graphics_list.h"
 #include "diag/diag_print.h"
 #include "frame/display_settings.h"
 #include "frame/threads.h"
@@ -111,9 +112,10 @@ int32_t GridDotStep(int32_t d) {
 
 int GridPass(DrawState &ds) {
     const int32_t dotStep = GridDotStep(drawSurfaces.d);
-    // Marks and lines go on top of the new grid (their drawn marks are cleared
-    // by the graphics list once it exists).
+    // Marks and lines go on top of the new grid.
     ds.flags.text = ds.flags.graphics = true;
+    ClearMarksDrawn();
+    ClearDrawListDrawn();
     int64_t start = MillisecondClock();
     ds.timedPassStartMs = start;
 

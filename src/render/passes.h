@@ -17,6 +17,13 @@ int BackgroundPass(DrawState &ds);
 // overlay; clears each flag once its half is drawn.
 int GridPass(DrawState &ds);
 
+// Draws the lines of the draw list not yet on the overlay and every line of
+// the track list as great-circle segments from the pen, which starts at
+// latitude 0, longitude 0 and moves to every entry in turn. Sets `text` and
+// clears the marks' drawn flags so the marks go on top again. Clears
+// `graphics` unless drawInterrupt was set meanwhile.
+int GraphicsPass(DrawState &ds);
+
 // Draws the marks not yet on the overlay: marker symbols (MARKERS), labels
 // (LABELS) and clock times (CLOCKS, with a known time zone) in their fonts.
 // Marks are flagged drawn only while all three are on. Clears `text` unless
