@@ -45,6 +45,17 @@ struct FaceMatch {
 
 std::mutex matchLock; // serialises fontconfig and guards the remembered answers
 std::map<std::string, FaceMatch, std::less<>> knownMatches;
+bool fontconfigStarted = false; // under matchLock
+bool fontconfigEnded = false;   // under matchLock: the process is ending
+
+// At process end: releases fontconfig's configuration (which it would
+// otherwise keep allocated to the end) once no look-up is running; later
+// look-ups find nothing.
+void EndFontconfig() {
+    std::lock_guard<std::mutex> hold(matchLock);
+    fontconfigEnded = true;
+    FcFini();
+}
 
 bool SameFamilyName(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -90,6 +101,11 @@ FaceMatch LookUpFace(std::string_view faceName) {
     std::lock_guard<std::mutex> hold(matchLock);
     auto known = knownMatches.find(faceName);
     if (known != knownMatches.end()) return known->second;
+    if (fontconfigEnded) return {};
+    if (!fontconfigStarted) {
+        fontconfigStarted = true;
+        std::atexit(EndFontconfig);
+    }
     std::string name(faceName);
     FaceMatch match = AskFontconfig(name);
     if (match.result != kFontNotFound) knownMatches.emplace(std::move(name), match);
