@@ -341,4 +341,33 @@ TEST_F(TextPassTest, SwitchesAndTheFarSide) {
     EXPECT_EQ(FirstMark()->drawn, 1);
 }
 
+// The whole cycle: a new mark sets `text`, the pass runs after the graphics
+// pass, and the label reaches the screen in the font's colour next to the
+// point.
+TEST_F(TextPassTest, CycleDrawsANewMarksLabelOnTheScreen) {
+    DefineFont("Default COLOR RED");
+    AddMark(0, 0, 1, "Hello");
+    ASSERT_EQ(DrawCycle(ds), 0);
+    EXPECT_FALSE(ds.flags.text);
+    int red = Count(COLOUR_RED, 0, 0, 200, 200);
+    EXPECT_GT(red, 40);
+    EXPECT_EQ(Count(COLOUR_RED, 103, 100, 160, 125), red);
+    Bitmap screen;
+    ASSERT_EQ(HeadlessScreenCopy(screen), 0);
+    int onScreen = 0, redIndex = StandardColourIndex(COLOUR_RED);
+    for (int32_t y = 100; y <= 125; y++)
+        for (int32_t x = 103; x <= 160; x++)
+            if (BitmapPel(screen, x, y) == redIndex) onScreen++;
+    EXPECT_EQ(onScreen, red);
+    EXPECT_EQ(BitmapPel(screen, 100, 100), StandardColourIndex(COLOUR_WHITE)) << "the marker";
+
+    // A clock rebuilds the overlay in every cycle; its time is drawn each time.
+    AddMark(-30000, 0, 1, "", 0, ' ');
+    ASSERT_EQ(DrawCycle(ds), 0);
+    int withClock = Count(COLOUR_RED, 0, 0, 200, 200);
+    EXPECT_GT(withClock, red + 20);
+    ASSERT_EQ(DrawCycle(ds), 0);
+    EXPECT_EQ(Count(COLOUR_RED, 0, 0, 200, 200), withClock);
+}
+
 } // namespace

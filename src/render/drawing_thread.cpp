@@ -255,7 +255,10 @@ bool RunOverlayPasses(DrawState &ds) {
     }
     if (ds.flags.graphics && AnyPoints() && displaySettings.DIAMETER > 64 && ds.mem.GRAPHICS)
         GraphicsPass(ds);
-    // Marks, labels and clocks join here with the mark list.
+    const RememberedSettings &m = ds.mem;
+    if (ds.flags.text && FirstMark() != nullptr && displaySettings.DIAMETER > 64 &&
+        (m.LABELS || m.MARKERS || m.CLOCKS))
+        TextPass(ds);
     if (ds.freshSurfaces) {
         ds.freshSurfaces = false;
         if (drawInterrupt) return false;
