@@ -4,7 +4,9 @@
 // font, clocks, marks on the far side, the drawn flags).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "commands/command_handlers.h"
 #include "commands/font_table.h"
@@ -368,6 +370,27 @@ TEST_F(TextPassTest, CycleDrawsANewMarksLabelOnTheScreen) {
     EXPECT_GT(withClock, red + 20);
     ASSERT_EQ(DrawCycle(ds), 0);
     EXPECT_EQ(Count(COLOUR_RED, 0, 0, 200, 200), withClock);
+}
+
+// Fonts and marks are added while the drawing thread's cycles read the font
+// table and draw the marks (run under ThreadSanitizer in CI).
+TEST_F(TextPassTest, FontsAndMarksArriveWhileCyclesDraw) {
+    DefineFont("Default");
+    AddMark(0, 0, 1, "clock", 3600, '+');
+    std::atomic<bool> done{false};
+    std::thread drawer([this, &done] {
+        while (!done)
+            DrawCycle(ds);
+    });
+    for (int i = 0; i < 40; i++) {
+        std::string line = "f" + std::to_string(i) + " SIZE " + std::to_string(8 + i % 20);
+        ASSERT_EQ(CommandFont(line), 0);
+        AddMark(i * 1000, i * 1000, FontCount(), "Label");
+    }
+    done = true;
+    drawer.join();
+    ASSERT_EQ(DrawCycle(ds), 0);
+    EXPECT_GT(NotPale(), 200);
 }
 
 } // namespace
