@@ -10,6 +10,7 @@
 #include "commands/command_handlers.h"
 #include "commands/font_table.h"
 #include "commands/graphics_list.h"
+#include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "frame/display_settings.h"
 #include "platform/fonts.h"
@@ -177,6 +178,34 @@ TEST_F(FontTableTest, TwoThreadsDefineWhileTheTableIsRead) {
     reader.join();
     EXPECT_EQ(defined[0] + defined[1], kMaxFonts);
     EXPECT_EQ(FontCount(), kMaxFonts);
+}
+
+// Through the interpreter: the command word in any case, and the messages
+// with the whole command quoted.
+TEST_F(FontTableTest, RunThroughTheInterpreter) {
+    struct Case {
+        const char *command;
+        int32_t result;
+        const char *line; // the diagnostic line written, "" for none
+    } cases[] = {
+        {"font Default", 0, ""},
+        {"FONT default", 2, "=> Error: Font already defined in 'FONT default'\n"},
+        {"Font x SIZE 0", 1, "=> Error: Bad size in 'Font x SIZE 0'\n"},
+        {"font x COLOR PALEGRAY", 1, "=> Error: Bad color in 'font x COLOR PALEGRAY'\n"},
+        {"font x COLOR RED SHADE 5", 1,
+         "=> Error: Bad keyword 'SHADE' in 'font x COLOR RED SHADE 5'\n"},
+        {"font", 1, "=> Error: No name in 'font'\n"},
+        {"font Big SIZE 24 COLOR RED FACE Helvetica", 0, ""},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        int32_t result = RunCommand(c.command);
+        std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result) << c.command;
+        EXPECT_EQ(written, c.line) << c.command;
+    }
+    EXPECT_EQ(FontCount(), 2);
+    EXPECT_EQ(FontAt(2)->heightPels, 32);
 }
 
 } // namespace
