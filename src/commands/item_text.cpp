@@ -3,6 +3,7 @@
 // the routine that formats its value.
 #include "commands/item_text.h"
 
+#include <cassert>
 #include <cstdint>
 #include <iterator>
 
@@ -87,96 +88,150 @@ std::string FontText() {
     return font != nullptr ? font->name : std::string();
 }
 
+std::string SetNameText() {
+    return displaySettings.SETNAME.Get();
+}
+
+std::string TitleText() {
+    return displaySettings.TITLE.Get();
+}
+
+std::string ZoneAbbrevText() {
+    return displaySettings.ZONEABBREV.Get();
+}
+
+std::string MarksText() {
+    return DecimalText(MARKS);
+}
+
+std::string ClockMarksText() {
+    return DecimalText(CLOCKMARKS);
+}
+
+std::string FontsText() {
+    return DecimalText(FontCount());
+}
+
+std::string VersionText() {
+    return "2.18";
+}
+
+std::string VersionBText() {
+    return "32";
+}
+
+// How an item's value becomes text.
+enum class ItemKind {
+    Switch,      // ON or OFF
+    Decimal,     // a plain number
+    Thousandths, // thousandths without trailing zeros
+    Colour,      // the colour's first name
+    Computed,    // a routine of its own
+};
+
+using SwitchMember = SwitchField DisplaySettings::*;
+using NumberMember = Int32Field DisplaySettings::*;
 using ItemFormatter = std::string (*)();
 
 struct ItemEntry {
     const char *name;
-    const char *otherName; // a second spelling, or nullptr
-    ItemFormatter text;
+    const char *otherName = nullptr; // a second spelling, or nullptr
+    ItemKind kind = ItemKind::Computed;
+    SwitchMember switchField = nullptr; // for ItemKind::Switch
+    NumberMember numberField = nullptr; // for Decimal, Thousandths and Colour
+    ItemFormatter computed = nullptr;   // for ItemKind::Computed
 };
 
-#define SWITCH_ITEM(field)                                                                         \
-    {                                                                                              \
-#field, nullptr, [] { return std::string(OnOffText(displaySettings.field)); }              \
-    }
-#define DECIMAL_ITEM(field)                                                                        \
-    {                                                                                              \
-#field, nullptr, [] { return DecimalText(displaySettings.field); }                         \
-    }
-#define THOUSANDTHS_ITEM(field)                                                                    \
-    {                                                                                              \
-#field, nullptr, [] { return ThousandthsText(displaySettings.field); }                     \
-    }
-#define COLOUR_ITEM(field, otherName)                                                              \
-    {                                                                                              \
-#field, otherName, [] { return ColourText(displaySettings.field); }                        \
-    }
-#define TEXT_ITEM(field)                                                                           \
-    {                                                                                              \
-#field, nullptr, [] { return displaySettings.field.Get(); }                                \
-    }
+constexpr ItemEntry SwitchItem(const char *name, SwitchMember field) {
+    return {name, nullptr, ItemKind::Switch, field, nullptr, nullptr};
+}
+constexpr ItemEntry NumberItem(const char *name, ItemKind kind, NumberMember field,
+                               const char *otherName = nullptr) {
+    return {name, otherName, kind, nullptr, field, nullptr};
+}
+constexpr ItemEntry ComputedItem(const char *name, ItemFormatter computed) {
+    return {name, nullptr, ItemKind::Computed, nullptr, nullptr, computed};
+}
+
+using DS = DisplaySettings;
+constexpr ItemKind kDecimal = ItemKind::Decimal;
+constexpr ItemKind kThousandths = ItemKind::Thousandths;
+constexpr ItemKind kColour = ItemKind::Colour;
 
 // In the order they are compared; the first match gives the text.
 constexpr ItemEntry kItems[] = {
-    SWITCH_ITEM(SUNLIGHT),
-    SWITCH_ITEM(SPACE),
-    SWITCH_ITEM(STARLIGHT),
-    SWITCH_ITEM(SHADING),
-    SWITCH_ITEM(GRIDPOLAR),
-    SWITCH_ITEM(GRIDTROPIC),
-    SWITCH_ITEM(DESKTOP),
-    SWITCH_ITEM(MARKERS),
-    SWITCH_ITEM(GRAPHICS),
-    SWITCH_ITEM(LABELS),
-    SWITCH_ITEM(CLOCKS),
-    SWITCH_ITEM(CLOCKCIVIL),
-    SWITCH_ITEM(CLOCKDAY),
-    {"MARKS", nullptr, [] { return DecimalText(MARKS); }},
-    {"CLOCKMARKS", nullptr, [] { return DecimalText(CLOCKMARKS); }},
-    {"FONTS", nullptr, [] { return DecimalText(FontCount()); }},
-    SWITCH_ITEM(ACTIVE),
-    DECIMAL_ITEM(DIAMETER),
-    TEXT_ITEM(SETNAME),
-    {"VERSION", nullptr, [] { return std::string("2.18"); }},
-    {"MARKER", nullptr, &MarkerText},
-    DECIMAL_ITEM(REFRESH),
-    TEXT_ITEM(TITLE),
-    SWITCH_ITEM(DIAG),
-    SWITCH_ITEM(DIAGMSG),
-    SWITCH_ITEM(TEST),
-    SWITCH_ITEM(ERRORBOX),
-    SWITCH_ITEM(SHOWDRAW),
-    SWITCH_ITEM(IDLEDRAW),
-    SWITCH_ITEM(CROSSHAIR),
-    THOUSANDTHS_ITEM(MARGIN),
-    THOUSANDTHS_ITEM(TWILIGHT),
-    COLOUR_ITEM(GRIDCOLOR, "GRIDCOLOUR"),
-    COLOUR_ITEM(BACKCOLOR, "BACKCOLOUR"),
-    COLOUR_ITEM(DRAWCOLOR, "DRAWCOLOUR"),
-    COLOUR_ITEM(TRACKCOLOR, "TRACKCOLOUR"),
-    COLOUR_ITEM(LANDCOLOR, "LANDCOLOUR"),
-    COLOUR_ITEM(WATERCOLOR, "WATERCOLOUR"),
-    {"SUNLAT", nullptr, &SunLatitudeText},
-    {"SUNLON", nullptr, &SunLongitudeText},
-    THOUSANDTHS_ITEM(VIEWLON),
-    THOUSANDTHS_ITEM(VIEWLAT),
-    {"GRIDLAT", nullptr, &GridLatText},
-    {"GRIDLON", nullptr, &GridLonText},
-    DECIMAL_ITEM(USEROFFSET),
-    DECIMAL_ITEM(DAYOFFSET),
-    DECIMAL_ITEM(GMTOFFSET),
-    TEXT_ITEM(ZONEABBREV),
-    {"FONT", nullptr, &FontText},
-    {"VERSIONB", nullptr, [] { return std::string("32"); }},
+    SwitchItem("SUNLIGHT", &DS::SUNLIGHT),
+    SwitchItem("SPACE", &DS::SPACE),
+    SwitchItem("STARLIGHT", &DS::STARLIGHT),
+    SwitchItem("SHADING", &DS::SHADING),
+    SwitchItem("GRIDPOLAR", &DS::GRIDPOLAR),
+    SwitchItem("GRIDTROPIC", &DS::GRIDTROPIC),
+    SwitchItem("DESKTOP", &DS::DESKTOP),
+    SwitchItem("MARKERS", &DS::MARKERS),
+    SwitchItem("GRAPHICS", &DS::GRAPHICS),
+    SwitchItem("LABELS", &DS::LABELS),
+    SwitchItem("CLOCKS", &DS::CLOCKS),
+    SwitchItem("CLOCKCIVIL", &DS::CLOCKCIVIL),
+    SwitchItem("CLOCKDAY", &DS::CLOCKDAY),
+    ComputedItem("MARKS", &MarksText),
+    ComputedItem("CLOCKMARKS", &ClockMarksText),
+    ComputedItem("FONTS", &FontsText),
+    SwitchItem("ACTIVE", &DS::ACTIVE),
+    NumberItem("DIAMETER", kDecimal, &DS::DIAMETER),
+    ComputedItem("SETNAME", &SetNameText),
+    ComputedItem("VERSION", &VersionText),
+    ComputedItem("MARKER", &MarkerText),
+    NumberItem("REFRESH", kDecimal, &DS::REFRESH),
+    ComputedItem("TITLE", &TitleText),
+    SwitchItem("DIAG", &DS::DIAG),
+    SwitchItem("DIAGMSG", &DS::DIAGMSG),
+    SwitchItem("TEST", &DS::TEST),
+    SwitchItem("ERRORBOX", &DS::ERRORBOX),
+    SwitchItem("SHOWDRAW", &DS::SHOWDRAW),
+    SwitchItem("IDLEDRAW", &DS::IDLEDRAW),
+    SwitchItem("CROSSHAIR", &DS::CROSSHAIR),
+    NumberItem("MARGIN", kThousandths, &DS::MARGIN),
+    NumberItem("TWILIGHT", kThousandths, &DS::TWILIGHT),
+    NumberItem("GRIDCOLOR", kColour, &DS::GRIDCOLOR, "GRIDCOLOUR"),
+    NumberItem("BACKCOLOR", kColour, &DS::BACKCOLOR, "BACKCOLOUR"),
+    NumberItem("DRAWCOLOR", kColour, &DS::DRAWCOLOR, "DRAWCOLOUR"),
+    NumberItem("TRACKCOLOR", kColour, &DS::TRACKCOLOR, "TRACKCOLOUR"),
+    NumberItem("LANDCOLOR", kColour, &DS::LANDCOLOR, "LANDCOLOUR"),
+    NumberItem("WATERCOLOR", kColour, &DS::WATERCOLOR, "WATERCOLOUR"),
+    ComputedItem("SUNLAT", &SunLatitudeText),
+    ComputedItem("SUNLON", &SunLongitudeText),
+    NumberItem("VIEWLON", kThousandths, &DS::VIEWLON),
+    NumberItem("VIEWLAT", kThousandths, &DS::VIEWLAT),
+    ComputedItem("GRIDLAT", &GridLatText),
+    ComputedItem("GRIDLON", &GridLonText),
+    NumberItem("USEROFFSET", kDecimal, &DS::USEROFFSET),
+    NumberItem("DAYOFFSET", kDecimal, &DS::DAYOFFSET),
+    NumberItem("GMTOFFSET", kDecimal, &DS::GMTOFFSET),
+    ComputedItem("ZONEABBREV", &ZoneAbbrevText),
+    ComputedItem("FONT", &FontText),
+    ComputedItem("VERSIONB", &VersionBText),
 };
 
-#undef SWITCH_ITEM
-#undef DECIMAL_ITEM
-#undef THOUSANDTHS_ITEM
-#undef COLOUR_ITEM
-#undef TEXT_ITEM
-
 static_assert(std::size(kItems) == kItemCount);
+
+// The value text of one table entry.
+std::string EntryText(const ItemEntry &entry) {
+    const DisplaySettings &s = displaySettings;
+    switch (entry.kind) {
+    case ItemKind::Switch:
+        return OnOffText(s.*entry.switchField);
+    case ItemKind::Decimal:
+        return DecimalText(s.*entry.numberField);
+    case ItemKind::Thousandths:
+        return ThousandthsText(s.*entry.numberField);
+    case ItemKind::Colour:
+        return ColourText(s.*entry.numberField);
+    case ItemKind::Computed:
+        break;
+    }
+    assert(entry.computed != nullptr);
+    return entry.computed();
+}
 
 } // namespace
 
@@ -184,7 +239,7 @@ bool ItemValue(std::string_view item, std::string &value) {
     for (const ItemEntry &entry : kItems) {
         if (SameWord(item, entry.name) ||
             (entry.otherName != nullptr && SameWord(item, entry.otherName))) {
-            value = entry.text();
+            value = EntryText(entry);
             return true;
         }
     }
