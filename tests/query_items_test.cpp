@@ -27,7 +27,11 @@
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
 #include "frame/display_settings.h"
+#include "frame/menu_model.h"
+#include "frame/redraw.h"
 #include "geometry/sun_position.h"
+#include "platform/headless_window.h"
+#include "platform/window_system.h"
 
 namespace {
 
@@ -52,7 +56,18 @@ class QueryItems : public testing::Test {
         queue_ = DiagQueueCreate(queueName_);
         ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
         SetDiagQueueName(queueName_);
+        ResetSettings();
+        SetLocalClock(&FixedClock);
+    }
+    void TearDown() override {
+        SetLocalClock(nullptr);
+        SetDiagQueueName("/terrova-query-test.none");
+        if (queue_ != (mqd_t)-1) mq_close(queue_);
+        mq_unlink(queueName_.c_str());
+    }
 
+    // The settings of every test's start; the fixed clock at the solstice noon.
+    static void ResetSettings() {
         DisplaySettings &s = displaySettings;
         SetProgramStartSettings(s);
         AssignStartupDefaults(s);
@@ -68,13 +83,6 @@ class QueryItems : public testing::Test {
         s.ZONEABBREV.Set("???");
         s.DIAMETER = 0;
         fixedReading = {kSolsticeNoon, false};
-        SetLocalClock(&FixedClock);
-    }
-    void TearDown() override {
-        SetLocalClock(nullptr);
-        SetDiagQueueName("/terrova-query-test.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(queueName_.c_str());
     }
 
     // The texts of every diagnostic line written so far.
@@ -355,6 +363,51 @@ TEST_F(QueryItems, QueryEdgeValues) {
         EXPECT_EQ(CommandQuery(line), 0) << c.line;
         EXPECT_EQ(Lines(), c.lines) << c.line;
     }
+}
+
+// What QUERY answers after SET, with the menu model and the headless window
+// behind SET's side effects, each case from the fixture's settings.
+TEST_F(QueryItems, QueryAfterSet) {
+    WsSetImplementation(HeadlessWindowSystem());
+    ResetFontTable();
+    std::string fontLine = "Default";
+    ASSERT_EQ(CommandFont(fontLine), 0);
+    struct Case {
+        std::vector<const char *> sets;
+        const char *query;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"VIEWLAT 51.5N"}, "VIEWLAT", {"VIEWLAT 51.5"}},
+        {{"VIEWLAT 51.5N", "VIEWLAT 0"}, "VIEWLAT", {"VIEWLAT 0"}},
+        {{"VIEWLON 0o30'W"}, "VIEWLON", {"VIEWLON -0.5"}},
+        {{"TWILIGHT 0o50'"}, "TWILIGHT", {"TWILIGHT 0.833"}},
+        {{"MARKER OFF"}, "MARKER", {"MARKER  "}},
+        {{"FONT default"}, "FONT FONTS", {"FONT Default", "FONTS 1"}},
+        {{"FONT default", "FONT"}, "FONT", {"FONT "}},
+        {{"GRIDCOLOUR brown"}, "gridcolor", {"GRIDCOLOR BROWN"}},
+        {{"GRIDLON 15", "GRIDLAT 0"}, "GRIDLON GRIDLAT", {"GRIDLON 15", "GRIDLAT 0"}},
+        {{"REFRESH 0"}, "REFRESH", {"REFRESH 1"}},
+        {{"STARLIGHT ON"}, "SUNLIGHT SPACE STARLIGHT", {"SUNLIGHT ON", "SPACE ON", "STARLIGHT ON"}},
+        {{"STARLIGHT ON", "SUNLIGHT OFF"},
+         "SUNLIGHT SPACE STARLIGHT",
+         {"SUNLIGHT OFF", "SPACE OFF", "STARLIGHT OFF"}},
+    };
+    for (const Case &c : cases) {
+        ResetSettings();
+        ResetMenuModel();
+        SyncMenuChecks();
+        for (const char *set : c.sets) {
+            std::string line = set;
+            EXPECT_EQ(CommandSet(line), 0) << set;
+        }
+        Lines();
+        std::string line = c.query;
+        EXPECT_EQ(CommandQuery(line), 0) << c.query;
+        EXPECT_EQ(Lines(), c.lines) << c.query;
+    }
+    UpdateTimer(false, TimerReason::Refresh);
+    HeadlessReset();
+    ResetFontTable();
 }
 
 TEST_F(QueryItems, ExtractOutsideAMacro) {
