@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "commands/command_handlers.h"
 #include "commands/graphics_list.h"
 #include "frame/display_settings.h"
 #include "frame/messages.h"
@@ -360,8 +362,9 @@ TEST_F(GraphicsPassTest, ErasingTheTracksRemovesOnlyTheTracks) {
 }
 
 // The stress test: two threads (as the window thread and the command thread
-// would) add and remove lines, tracks and marks at random and request
-// redraws while the drawing thread runs cycles that walk the lists.
+// would) run graphics commands that add and remove lines, tracks and marks at
+// random and request redraws while the drawing thread runs cycles that walk
+// the lists.
 std::atomic<int> cyclesDone{0};
 
 intptr_t StressWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
@@ -370,38 +373,40 @@ intptr_t StressWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     return ClientWindowProc(msg, p1, p2);
 }
 
+// Runs one graphics command with its words after the command word.
+void Run(int32_t (*handler)(std::string &), const std::string &rest) {
+    std::string line = rest;
+    handler(line);
+}
+
 void ChangeListsAtRandom(unsigned seed, int rounds) {
     std::mt19937 random(seed);
     for (int i = 0; i < rounds; i++) {
-        int32_t lat = static_cast<int32_t>(random() % 61) * 1000 - 30000;
-        int32_t lon = static_cast<int32_t>(random() % 121) * 1000 - 60000;
-        PointList list = random() % 2 ? PointList::Draw : PointList::Track;
+        // Positions on a coarse grid, so that deletions find marks.
+        std::string lat = std::to_string(static_cast<int>(random() % 13) * 5 - 30);
+        std::string lon = std::to_string(static_cast<int>(random() % 25) * 5 - 60);
+        std::string position = lat + " " + lon;
+        const char *list = random() % 2 ? " TRACK" : "";
         switch (random() % 10) {
         case 0:
-            ErasePointList(list);
+            Run(CommandGerase, list);
             break;
         case 1:
         case 2:
-            AppendPoint(list, kPointMove, lon, lat, COLOUR_RED);
+            Run(CommandGmove, position + list);
             break;
         case 3:
         case 4:
         case 5:
-            AppendPoint(list, kPointLine, lon, lat, COLOUR_BLUE);
+            Run(CommandGline, position + list);
             break;
         case 6:
-        case 7: {
-            MarkFields fields;
-            fields.latitude = lat % 5000;
-            fields.longitude = lon % 5000;
-            fields.symbol = '+';
-            fields.colour = COLOUR_GREEN;
-            fields.clock = random() % 4 == 0 ? 3600 : NO_VALUE;
-            AppendMark(fields, random() % 2 ? "label" : "");
+        case 7:
+            Run(CommandMark, position + (random() % 4 == 0 ? " CLOCK 3600" : "") +
+                                 (random() % 2 ? " LABEL label" : ""));
             break;
-        }
         default:
-            DeleteMarkAt(lat % 5000, lon % 5000);
+            Run(CommandMark, position + " DELETE");
             break;
         }
         if (random() % 2) RequestRedraw();
@@ -421,6 +426,7 @@ TEST(GraphicsListStress, AddAndRemoveWhileTheDrawingThreadWalks) {
     displaySettings.clientHeight = 201;
     displaySettings.IDLEDRAW = 0;
     displaySettings.SUNLIGHT = 0;
+    displaySettings.ERRORBOX = 0; // "Unmatched lat/lon" goes to the diagnostic output
     errorPending = 0;
     drawInterrupt = 0;
 
