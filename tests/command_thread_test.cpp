@@ -215,8 +215,12 @@ TEST_F(CommandThreadTest, StartupCommandRedrawsUnlessItsResultIsNegative) {
     }
 }
 
-TEST_F(CommandThreadTest, WaitRedrawWaitsForARealDrawingCycle) {
-    ReleaseSurfaces();
+// The real drawing thread on a small client, with the start-up defaults. It
+// is started once for the whole program (an ended drawing thread cannot be
+// started again) and ended by the environment below.
+std::thread drawingThread;
+
+void StartDrawing() {
     AssignStartupDefaults(displaySettings);
     displaySettings.ERRORBOX = 0;
     displaySettings.SUNLIGHT = 0;
@@ -224,11 +228,30 @@ TEST_F(CommandThreadTest, WaitRedrawWaitsForARealDrawingCycle) {
     HeadlessSetClientSize(121, 101);
     displaySettings.clientWidth = 121;
     displaySettings.clientHeight = 101;
+    if (drawingThread.joinable()) return;
+    ReleaseSurfaces();
     ResetEvent(drawReady);
     ResetEvent(drawGo);
-    std::thread drawing(DrawingThread);
+    drawingThread = std::thread(DrawingThread);
     WaitEvent(drawReady);
     PostEvent(drawGo);
+}
+
+class DrawingEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (!drawingThread.joinable()) return;
+        EndDrawingThread();
+        drawingThread.join();
+        drawInterrupt = 0;
+        ReleaseSurfaces();
+    }
+};
+::testing::Environment *const drawingEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DrawingEnvironment);
+
+TEST_F(CommandThreadTest, WaitRedrawWaitsForARealDrawingCycle) {
+    StartDrawing();
 
     int cycles = 0;
     int cyclesAtDone = -1;
@@ -240,11 +263,38 @@ TEST_F(CommandThreadTest, WaitRedrawWaitsForARealDrawingCycle) {
     EXPECT_EQ(CommandWindowSnapshot().lastResult, 0);
     EXPECT_GE(cyclesAtDone, 1) << "WAIT REDRAW ended before a cycle completed";
     EXPECT_EQ(redrawPending, 0);
+}
 
-    EndDrawingThread();
-    drawing.join();
-    drawInterrupt = 0;
-    ReleaseSurfaces();
+// The window thread runs commands directly while the command thread runs
+// handed-over ones and the drawing thread walks the lists they change (for
+// ThreadSanitizer and AddressSanitizer).
+TEST_F(CommandThreadTest, WindowAndCommandThreadsRunCommandsWhileCyclesRun) {
+    StartDrawing();
+    const char *const handedOver[] = {
+        "GMOVE 0 0",         "GLINE 10 10", "MARK 20 20 LABEL x", "REDRAW", "GLINE 20 30",
+        "MARK 20 20 DELETE", "GERASE",      "WAIT REDRAW",
+    };
+    const char *const direct[] = {
+        "GMOVE -10 -10 TRACK", "GLINE 0 40 TRACK",    "MARK -20 -20", "REDRAW ALL",
+        "GERASE TRACK",        "MARK -20 -20 DELETE", "FOO",          "TEST",
+    };
+    constexpr int kRounds = 48;
+    int done = 0;
+    std::vector<int32_t> results;
+    HandOver(handedOver[0], [&](uint32_t msg, intptr_t p1) {
+        if (msg == UM_RUNCOMMAND) RunCommand(direct[done % 8]); // overlaps the handed-over one
+        if (msg != UM_COMMANDDONE) return false;
+        results.push_back(static_cast<int32_t>(p1));
+        if (++done == kRounds) return true;
+        SetPendingCommand(handedOver[done % 8]);
+        WsPostMessage(UM_RUNCOMMAND, 0, 0);
+        return false;
+    });
+    ASSERT_EQ(results.size(), static_cast<std::size_t>(kRounds));
+    for (int i = 0; i < kRounds; i++)
+        EXPECT_EQ(results[i], 0) << handedOver[i % 8];
+    RunCommand("GERASE");
+    RunCommand("GERASE TRACK");
 }
 
 } // namespace

@@ -149,6 +149,11 @@ TEST_F(InterpreterTest, ResultsAndMessagesOfTheCommandsItRuns) {
         {"message", 0, {"Terrova message: "}, {}},
         {"CLOSE now please", 0, {}, {WM_CLOSE}},
         {"TEST anything", 0, {}, {}},
+        // Handed-over commands quote the whole line in their errors.
+        {"gerase junk", 1, {"Terrova command result: Error: Junk in 'gerase junk'"}, {}},
+        {"MARK 91 0", 1, {"Terrova command result: Error: Invalid latitude in 'MARK 91 0'"}, {}},
+        {"font", 1, {"Terrova command result: Error: No name in 'font'"}, {}},
+        {"Font   ", 1, {"Terrova command result: Error: No name in 'Font   '"}, {}},
         {"MACRO", -3, {}, {}},
         {"macro    ", -3, {}, {}},
         {"MACRO demo a b",

@@ -149,6 +149,10 @@ struct CommandWord {
 // The command words in the order they are tried; the first match decides.
 // clang-format off
 constexpr CommandWord kCommandWords[] = {
+    {"GMOVE", CommandGmove},
+    {"GLINE", CommandGline},
+    {"GERASE", CommandGerase},
+    {"MARK", CommandMark},
     {"FONT", CommandFont},
     {"REDRAW", CommandRedraw},
     {"MACRO", CommandMacro},
