@@ -270,13 +270,19 @@ TEST_F(CommandThreadTest, WaitRedrawWaitsForARealDrawingCycle) {
 // ThreadSanitizer and AddressSanitizer).
 TEST_F(CommandThreadTest, WindowAndCommandThreadsRunCommandsWhileCyclesRun) {
     StartDrawing();
+    // Every command succeeds; were one to fail, its box goes to standard
+    // error. (Diagnostic lines would open the test's message queue while the
+    // text pass opens font files: ThreadSanitizer does not see message-queue
+    // descriptors opened and closed, and takes the reuse of their numbers for
+    // a race.)
+    displaySettings.ERRORBOX = 1;
     const char *const handedOver[] = {
         "GMOVE 0 0",         "GLINE 10 10", "MARK 20 20 LABEL x", "REDRAW", "GLINE 20 30",
         "MARK 20 20 DELETE", "GERASE",      "WAIT REDRAW",
     };
     const char *const direct[] = {
         "GMOVE -10 -10 TRACK", "GLINE 0 40 TRACK",    "MARK -20 -20", "REDRAW ALL",
-        "GERASE TRACK",        "MARK -20 -20 DELETE", "FOO",          "TEST",
+        "GERASE TRACK",        "MARK -20 -20 DELETE", "WAIT",         "TEST",
     };
     constexpr int kRounds = 48;
     int done = 0;
