@@ -149,6 +149,10 @@ TEST_F(InterpreterTest, ResultsAndMessagesOfTheCommandsItRuns) {
         {"message", 0, {"Terrova message: "}, {}},
         {"CLOSE now please", 0, {}, {WM_CLOSE}},
         {"TEST anything", 0, {}, {}},
+        {"SET", 2, {"Terrova command result: No item given.  Try 'SET item value'"}, {}},
+        {"Q", 2, {"Terrova command result: No item given.  Try 'QUERY item [item]...'"}, {}},
+        {"query", 2, {"Terrova command result: No item given.  Try 'QUERY item [item]...'"}, {}},
+        {"QU", -1, {"Terrova command result: Command 'QU' is unknown"}, {}},
         // Handed-over commands quote the whole line in their errors.
         {"gerase junk", 1, {"Terrova command result: Error: Junk in 'gerase junk'"}, {}},
         {"MARK 91 0", 1, {"Terrova command result: Error: Invalid latitude in 'MARK 91 0'"}, {}},
@@ -168,6 +172,25 @@ TEST_F(InterpreterTest, ResultsAndMessagesOfTheCommandsItRuns) {
         EXPECT_EQ(Posted(), c.posted) << c.line;
     }
     EXPECT_TRUE(DiagLines().empty()) << "DIAG is off";
+}
+
+TEST_F(InterpreterTest, CaseOfCommandWordsAndQAreIrrelevant) {
+    displaySettings.DIAG = 0;
+    displaySettings.SUNLIGHT = 0;
+    int32_t lower = RunCommand("set sunlight on");
+    uint8_t lowerValue = displaySettings.SUNLIGHT;
+    displaySettings.SUNLIGHT = 0;
+    int32_t upper = RunCommand("SET SUNLIGHT ON");
+    EXPECT_EQ(lower, upper);
+    EXPECT_EQ(lowerValue, displaySettings.SUNLIGHT);
+    displaySettings.SUNLIGHT = 0;
+
+    EXPECT_EQ(RunCommand("Q DIAMETER"), 0);
+    EXPECT_EQ(RunCommand("QUERY DIAMETER"), 0);
+    std::vector<std::string> lines = DiagLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(lines[0].rfind("DIAMETER ", 0), 0u) << lines[0];
 }
 
 TEST_F(InterpreterTest, BoxesHaveTheirIconsAndButtons) {
@@ -255,15 +278,18 @@ TEST_F(InterpreterTest, DiagTracesEachCommand) {
 TEST_F(InterpreterTest, HaltSkipsEveryCommand) {
     displaySettings.DIAG = 1;
     SetHaltFlags();
-    for (const char *line : {"FOO 1 2", "TEST", "REDRAW", "WAIT 1:75", "MESSAGE hi", "CLOSE"})
+    displaySettings.SUNLIGHT = 0;
+    for (const char *line :
+         {"FOO 1 2", "TEST", "REDRAW", "WAIT 1:75", "MESSAGE hi", "SET SUNLIGHT ON", "CLOSE"})
         EXPECT_EQ(RunCommand(line), 0) << line;
     EXPECT_EQ(displaySettings.TEST, 0);
+    EXPECT_EQ(displaySettings.SUNLIGHT, 0);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(Posted().empty());
     std::vector<std::string> lines = DiagLines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "Halted 'FOO 1 2'");
-    EXPECT_EQ(lines[5], "Halted 'CLOSE'");
+    EXPECT_EQ(lines[6], "Halted 'CLOSE'");
     ClearHaltFlags();
     EXPECT_EQ(haltRequested, 0);
     for (auto &level : haltLevels)
