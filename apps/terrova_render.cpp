@@ -1,22 +1,30 @@
 // terrova-render: draws the globe without a display and writes the picture.
 //
-// Runs the same engine as the window (the drawing thread, the client window
-// procedure) on the headless window system: sets the client size, applies the
-// options, requests the first drawing cycle and, when it completes, writes the
-// client picture (globe and background strips) as an 8-bit palette PNG.
+// Runs the same engine as the window (the drawing thread, the command thread,
+// the client window procedure) on the headless window system: sets the client
+// size, applies the options, runs the start-up commands on the window thread
+// and then the user's commands one after another through the command thread,
+// as typed commands are run, and finally requests a drawing cycle and, when
+// it completes, writes the client picture (globe and background strips) as an
+// 8-bit palette PNG.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "frame/display_settings.h"
 #include "frame/messages.h"
 #include "frame/redraw.h"
 #include "frame/threads.h"
+#include "macros/command_thread.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/palette.h"
@@ -49,12 +57,22 @@ const char kUsage[] =
     "                       from Greenwich, daylight saving, abbreviation); without\n"
     "                       it the system's current zone is used\n"
     "  --colours 16|256     the display palette (default 256)\n"
+    "  -c COMMAND           run a Terrova command before the picture is drawn,\n"
+    "                       e.g. -c \"gline 51.5 -0.1\" (repeatable; commands run\n"
+    "                       in the order given, with -f files at their place)\n"
+    "  -f FILE              run the commands of FILE, one a line (blank lines\n"
+    "                       are skipped; - reads standard input)\n"
     "  --diag               copy diagnostic lines to standard error (does not\n"
-    "                       switch the verbose trace on)\n"
+    "                       switch the verbose trace on; \"-c 'set diag on'\" does)\n"
     "  -h, --help           show this help and exit\n"
     "\n"
+    "Command results and MESSAGE texts are written to standard error (with\n"
+    "\"-c 'set errorbox off'\" results go to the diagnostic lines instead).\n"
+    "CLOSE skips the commands after it.\n"
+    "\n"
     "Exit status: 0 when the picture was written, 1 when drawing or writing\n"
-    "failed, 2 for a usage error.\n";
+    "failed or a command returned a result other than 0 (the picture is still\n"
+    "written), 2 for a usage error.\n";
 
 struct Options {
     std::string output = "terrova.png";
@@ -65,11 +83,22 @@ struct Options {
     bool haveTimeZone = false;
     int32_t colours = 256;
     bool diag = false;
+    std::vector<std::string> commands;
 };
+
+// The commands the window thread always runs at start-up.
+const char *const kStartupCommands[] = {"set title Terrova", "font Default", "set font default"};
 
 // The outcome the window procedure leaves for main.
 int exitStatus = 1;
 std::string outputPath;
+
+// The user's commands and how far they have got (window thread only).
+std::vector<std::string> userCommands;
+std::size_t nextCommand = 0;
+bool commandFailed = false;
+bool closeRequested = false;
+bool pictureRequested = false;
 
 int UsageError(const char *format, const char *value) {
     std::fprintf(stderr, "terrova-render: ");
@@ -92,6 +121,39 @@ bool ParseSize(const char *text, int32_t &width, int32_t &height) {
     return true;
 }
 
+// Adds one command, refusing what the command buffer cannot hold. Returns -1
+// to go on, else the exit status.
+int AddCommand(const std::string &command, Options &opt) {
+    if (command.size() > kMaxCommandLength)
+        return UsageError("command longer than 200 characters: '%s'", command.c_str());
+    opt.commands.push_back(command);
+    return -1;
+}
+
+// Adds the commands of a file, one a line; blank lines are skipped and a
+// carriage return before the line end is dropped. "-" is standard input.
+int AddCommandFile(const std::string &path, Options &opt) {
+    std::ifstream file;
+    std::istream *in = &std::cin;
+    if (path != "-") {
+        file.open(path);
+        if (!file) {
+            std::string why = path + "': " + std::strerror(errno);
+            return UsageError("cannot read the command file '%s", why.c_str());
+        }
+        in = &file;
+    }
+    std::string line;
+    while (std::getline(*in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        int rc = AddCommand(line, opt);
+        if (rc >= 0) return rc;
+    }
+    if (in->bad()) return UsageError("cannot read the command file '%s'", path.c_str());
+    return -1;
+}
+
 // Returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char **argv, Options &opt) {
     for (int i = 1; i < argc; i++) {
@@ -102,8 +164,9 @@ int ParseOptions(int argc, char **argv, Options &opt) {
             return 0;
         } else if (arg == "--diag") {
             opt.diag = true;
-        } else if (!hasValue && (arg == "-o" || arg == "-s" || arg == "--settings" ||
-                                 arg == "--timezone" || arg == "--colours")) {
+        } else if (!hasValue &&
+                   (arg == "-o" || arg == "-s" || arg == "--settings" || arg == "--timezone" ||
+                    arg == "--colours" || arg == "-c" || arg == "-f")) {
             return UsageError("%s needs a value", arg.c_str());
         } else if (arg == "-o") {
             opt.output = argv[++i];
@@ -125,6 +188,12 @@ int ParseOptions(int argc, char **argv, Options &opt) {
             if (value != "16" && value != "256")
                 return UsageError("--colours takes 16 or 256, not '%s'", value.c_str());
             opt.colours = value == "16" ? 16 : 256;
+        } else if (arg == "-c") {
+            int rc = AddCommand(argv[++i], opt);
+            if (rc >= 0) return rc;
+        } else if (arg == "-f") {
+            int rc = AddCommandFile(argv[++i], opt);
+            if (rc >= 0) return rc;
         } else {
             return UsageError("unknown option '%s'", arg.c_str());
         }
@@ -147,13 +216,47 @@ int WritePicture() {
     return 0;
 }
 
-// The client window procedure, ending the run after the first cycle.
+// Hands the next user command to the command thread, as a typed command is
+// handed over; after the last one (or a CLOSE) asks for the picture's cycle.
+void StartNextCommand() {
+    if (!closeRequested && nextCommand < userCommands.size()) {
+        SetPendingCommand(userCommands[nextCommand++]);
+        WsPostMessage(UM_RUNCOMMAND, 0, 0);
+        return;
+    }
+    pictureRequested = true;
+    RequestRedraw();
+}
+
+// The client window procedure, running the commands and ending the run after
+// the cycle that follows the last one.
 intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
+    if (msg == WM_CLOSE) {
+        // The window closes once the picture is written.
+        closeRequested = true;
+        return 0;
+    }
     intptr_t result = ClientWindowProc(msg, p1, p2);
     switch (msg) {
+    case UM_STARTUP:
+        for (const char *command : kStartupCommands)
+            RunCommand(command);
+        StartNextCommand();
+        break;
+    case UM_COMMANDDONE:
+        if (p1 != 0) {
+            std::fprintf(stderr, "terrova-render: command '%s' returned %ld\n",
+                         userCommands[nextCommand - 1].c_str(), static_cast<long>(p1));
+            commandFailed = true;
+        }
+        StartNextCommand();
+        break;
     case UM_DRAWDONE:
+        // A cycle still asked for shows later changes than this one.
+        if (!pictureRequested || EventIsPosted(drawRequest)) break;
         PaintClient(); // the strips around the globe, as the window shows them
         exitStatus = WritePicture();
+        if (exitStatus == 0 && commandFailed) exitStatus = 1;
         WsPostMessage(WM_QUIT, 0, 0);
         break;
     case UM_DRAWERROR:
@@ -194,20 +297,23 @@ int main(int argc, char **argv) {
     int rc = ParseOptions(argc, argv, opt);
     if (rc >= 0) return rc;
     outputPath = opt.output;
+    userCommands = opt.commands;
     SetDiagEcho(opt.diag);
     SelectDisplayPalette(opt.colours);
     WsSetImplementation(HeadlessWindowSystem());
 
     std::thread(DrawingThread).detach();
+    std::thread(CommandThread).detach();
     WaitEvent(drawReady);
+    WaitEvent(commandTaken);
     SetUpClient(opt);
     PostEvent(drawGo);
     SetWindowReady(true);
-    RequestRedraw();
+    WsPostMessage(UM_STARTUP, 0, 0);
     WsRunLoop(RenderWindowProc);
 
-    // The drawing thread still waits for requests: end without tearing down
-    // what it uses.
+    // The drawing and command threads still wait for work: end without
+    // tearing down what they use.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(exitStatus);

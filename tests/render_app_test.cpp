@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "frame/display_settings.h"
 #include "geometry/sun_position.h"
@@ -21,9 +22,9 @@ struct RendererRun {
     std::string output; // standard output and error together
 };
 
-RendererRun RunRenderer(const std::string &arguments) {
+// Runs a shell command line, collecting its standard output.
+RendererRun RunShell(const std::string &command) {
     RendererRun run;
-    std::string command = kRenderer + " " + arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
@@ -33,6 +34,10 @@ RendererRun RunRenderer(const std::string &arguments) {
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+RendererRun RunRenderer(const std::string &arguments) {
+    return RunShell(kRenderer + " " + arguments + " 2>&1");
 }
 
 std::string TempPath(const std::string &name) {
@@ -147,6 +152,10 @@ TEST(RenderApp, UsageAndFailures) {
         {"--timezone nowhere", 2, "bad time zone"},
         {"--bogus", 2, "unknown option"},
         {"-o", 2, "needs a value"},
+        {"-c", 2, "needs a value"},
+        {"-f", 2, "needs a value"},
+        {"-f /nonexistent-dir/commands", 2, "cannot read the command file"},
+        {"-c \"message " + std::string(200, 'x') + "\"", 2, "longer than 200 characters"},
         {"-s 2x50 -o " + TempPath("tiny.png"), 1, "Globe radius would be zero pels"},
         {"-s 50x50 -o /nonexistent-dir/x.png", 1, "cannot create"},
     };
@@ -168,6 +177,132 @@ TEST(RenderApp, SixteenColourPaletteAndStandardOutput) {
     ASSERT_EQ(ReadPalettePng(file, p, error), 0) << error;
     EXPECT_EQ(p.palette.size(), 16u);
     EXPECT_EQ(p.width, 101);
+    std::remove(file.c_str());
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+bool Says(const RendererRun &run, const std::string &text) {
+    return run.output.find(text) != std::string::npos;
+}
+
+// Commands run in order through the command thread; a non-zero result is
+// named and makes the status 1, but the picture is still written.
+TEST(RenderApp, CommandsRunInOrderAndFailuresAreNamed) {
+    std::string file = TempPath("commands.png");
+    std::string commands = TempPath("commands.txt");
+    WriteText(commands, "message  from the file\r\n\n   \nwait 1:75\nredraw all\n");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::vector<std::string> says, saysNot;
+    } cases[] = {
+        {"-c \"message  hello\" -c \"wait redraw\" -c test", 0, {"Terrova message:  hello"}, {}},
+        {"-c \"foo 1 2\" -c \"message later\"",
+         1,
+         {"Terrova command result: Command 'foo 1 2' is unknown",
+          "terrova-render: command 'foo 1 2' returned -1", "Terrova message: later"},
+         {}},
+        {"-c \"redraw now\"", 1, {"terrova-render: command 'redraw now' returned 2"}, {}},
+        {"-c \"message first\" -f " + commands + " -c \"message last\"",
+         1,
+         {"Terrova message: first", "Terrova message:  from the file",
+          "Terrova command result: Error: Invalid time in 'wait 1:75'",
+          "terrova-render: command 'wait 1:75' returned 2", "Terrova message: last"},
+         {"\r"}},
+        {"-c close -c \"message after close\"", 0, {}, {"after close"}},
+    };
+    for (const Case &c : cases) {
+        std::remove(file.c_str());
+        RendererRun run = RunRenderer("-o " + file + " -s 121x101 " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        std::size_t at = 0;
+        for (const std::string &text : c.says) {
+            std::size_t found = run.output.find(text, at);
+            EXPECT_NE(found, std::string::npos) << c.arguments << ": " << text << "\n"
+                                                << run.output;
+            if (found != std::string::npos) at = found;
+        }
+        for (const std::string &text : c.saysNot)
+            EXPECT_FALSE(Says(run, text)) << c.arguments << "\n" << run.output;
+        PngPicture p;
+        std::string error;
+        EXPECT_EQ(ReadPalettePng(file, p, error), 0) << c.arguments << ": " << error;
+    }
+    std::remove(file.c_str());
+    std::remove(commands.c_str());
+}
+
+// QUERY lines reach standard error with --diag; WAIT REDRAW among the
+// commands lets a drawing cycle run before the next command.
+TEST(RenderApp, QueryAfterWaitRedrawSeesTheDrawnDiameter) {
+    std::string file = TempPath("query.png");
+    RendererRun run = RunRenderer("-o " + file +
+                                  " -s 500x400 --diag -c \"set errorbox off\" -c \"q diameter\" "
+                                  "-c \"wait redraw\" -c \"Q DIAMETER\" -c \"set foo 1\"");
+    EXPECT_EQ(run.status, 1) << run.output;
+    std::size_t before = run.output.find("DIAMETER 0\n");
+    std::size_t after = run.output.find("DIAMETER 399\n");
+    EXPECT_NE(before, std::string::npos) << run.output;
+    EXPECT_NE(after, std::string::npos) << run.output;
+    EXPECT_LT(before, after) << run.output;
+    EXPECT_TRUE(Says(run, "=> 'FOO' is an unknown item for SET")) << run.output;
+    EXPECT_TRUE(Says(run, "terrova-render: command 'set foo 1' returned 1")) << run.output;
+    EXPECT_FALSE(Says(run, "Terrova command result")) << "ERRORBOX OFF: no boxes\n" << run.output;
+    std::remove(file.c_str());
+}
+
+// A line drawn by commands is in the picture written after them.
+TEST(RenderApp, PictureShowsTheStateAfterTheLastCommand) {
+    std::string plain = TempPath("plain.png"), lined = TempPath("lined.png");
+    std::string common = " -s 500x400 --timezone \"0 +0:00 UTC\" --settings " + std::string(kFlat);
+    RendererRun run = RunRenderer("-o " + plain + common);
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunRenderer("-o " + lined + common +
+                      " -c \"gmove 10 25\" -c \"gline 50 25\" -c \"gmove 0 -60\" "
+                      "-c \"gline 0 -50\" -c \"gerase\" -c \"gmove -10 -25\" -c \"gline -50 -25\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    PngPicture p, q;
+    std::string error;
+    ASSERT_EQ(ReadPalettePng(plain, p, error), 0) << error;
+    ASSERT_EQ(ReadPalettePng(lined, q, error), 0) << error;
+    const int32_t cx = 249, cy = 199, r = 199;
+    // White pels of the line near a point of the meridian 25 E or W.
+    auto whiteNear = [&](const PngPicture &pic, double lon, double lat) {
+        double rad = M_PI / 180;
+        int32_t x =
+            cx + static_cast<int32_t>(std::lround(r * std::cos(lat * rad) * std::sin(lon * rad)));
+        int32_t y = cy + static_cast<int32_t>(std::lround(r * std::sin(lat * rad)));
+        int white = 0;
+        for (int32_t dy = -1; dy <= 1; dy++)
+            for (int32_t dx = -1; dx <= 1; dx++)
+                if (Is(pic.At(x + dx, y + dy), 255, 255, 255)) white++;
+        return white;
+    };
+    EXPECT_EQ(whiteNear(p, 25, 30), 0);
+    EXPECT_EQ(whiteNear(p, -25, -30), 0);
+    EXPECT_EQ(whiteNear(q, 25, 30), 0) << "erased by GERASE";
+    EXPECT_GT(whiteNear(q, -25, -30), 0) << "drawn after GERASE";
+    EXPECT_EQ(whiteNear(q, -55, 0), 0) << "erased by GERASE";
+    std::remove(plain.c_str());
+    std::remove(lined.c_str());
+}
+
+TEST(RenderApp, CommandsFromStandardInput) {
+    std::string file = TempPath("stdin.png");
+    RendererRun run = RunShell("printf 'message one\\n\\nwait -5\\n' | " + kRenderer + " -o " +
+                               file + " -s 101x101 -f - 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Says(run, "Terrova message: one")) << run.output;
+    EXPECT_TRUE(Says(run, "Error: Negative time in 'wait -5'")) << run.output;
+    PngPicture p;
+    std::string error;
+    EXPECT_EQ(ReadPalettePng(file, p, error), 0) << error;
     std::remove(file.c_str());
 }
 
