@@ -22,6 +22,7 @@
 #include "commands/command_handlers.h"
 #include "commands/font_table.h"
 #include "commands/graphics_list.h"
+#include "commands/interpreter.h"
 #include "commands/item_text.h"
 #include "commands/values.h"
 #include "diag/diag_print.h"
@@ -429,14 +430,17 @@ TEST_F(QueryItems, ExtractOutsideAMacro) {
         EXPECT_EQ(CommandExtract(line), c.result) << c.line;
         EXPECT_EQ(Lines(), c.lines) << c.line;
     }
+    // The same through the interpreter, as from the command dialog.
+    EXPECT_EQ(RunCommand("extract sunlight gridlat"), RXSHV_NOAVL);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Terrova: return code from RxVar was 144"});
 }
 
-// Subcommand handler of the test environment: runs the command's rest through
-// EXTRACT and gives its result back as the command's return code.
-APIRET APIENTRY ExtractHandler(PRXSTRING command, PUSHORT flags, PRXSTRING result) {
-    std::string line(command->strptr, command->strlength);
-    NextWord(line); // the command word EXTRACT
-    const int32_t code = CommandExtract(line);
+// Subcommand handler of the test environment: runs each command of the macro
+// through the interpreter, as the macro host does, and gives its result back
+// as the command's return code.
+APIRET APIENTRY CommandHandler(PRXSTRING command, PUSHORT flags, PRXSTRING result) {
+    const std::string line(command->strptr, command->strlength);
+    const int32_t code = RunCommand(line);
     const std::string text = std::to_string(code);
     std::memcpy(result->strptr, text.c_str(), text.size());
     result->strlength = text.size();
@@ -450,7 +454,7 @@ constexpr const char *kEnvironment = "TRQTEST";
 // environment, and returns the string it returns.
 std::string RunMacroText(const std::string &program) {
     static const bool registered = [] {
-        const APIRET rc = RexxRegisterSubcomExe(kEnvironment, &ExtractHandler, nullptr);
+        const APIRET rc = RexxRegisterSubcomExe(kEnvironment, &CommandHandler, nullptr);
         EXPECT_TRUE(rc == RXSUBCOM_OK || rc == RXSUBCOM_DUP) << rc;
         return true;
     }();
@@ -506,11 +510,16 @@ TEST_F(QueryItems, ExtractInsideAMacroSetsVariables) {
         {"'EXTRACT'\n"
          "return rc",
          "2"},
+        // QUERY from a macro writes its lines as from anywhere else.
+        {"'Q version'\n"
+         "return rc",
+         "0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RunMacroText(c.program), c.returned) << c.program;
     EXPECT_EQ(Lines(), (std::vector<std::string>{"=> 'FOO' is an unknown item for QUERY",
-                                                 "No item given.  Try 'EXTRACT item [item]...'"}));
+                                                 "No item given.  Try 'EXTRACT item [item]...'",
+                                                 "VERSION 2.18"}));
 }
 
 } // namespace
