@@ -137,6 +137,33 @@ TEST_F(GraphicsCommandTest, ResultsMessagesAndListsTable) {
     }
 }
 
+TEST_F(GraphicsCommandTest, ThroughRunCommandMessagesQuoteTheWholeCommand) {
+    struct Case {
+        const char *command;
+        int32_t result;
+        const char *box; // "" for none
+    } cases[] = {
+        {"gmove 10 20 lines", 1, "Error: Junk in 'gmove 10 20 lines'"},
+        {"MARK 10 10 COLOR RED", 1, "Error: Bad keyword 'COLOR' in 'MARK 10 10 COLOR RED'"},
+        {"Gline 91 0", 1, "Error: Invalid latitude in 'Gline 91 0'"},
+        {"mark 5 5 delete", 2, "Error: Unmatched lat/lon in 'mark 5 5 delete'"},
+        {"GERASE track", 0, ""},
+        {"GLINE 40.7N 74W", 0, ""},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        EXPECT_EQ(RunCommand(c.command), c.result) << c.command;
+        if (*c.box) {
+            ASSERT_EQ(boxes.size(), 1u) << c.command;
+            EXPECT_EQ(boxes[0], c.box);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.command;
+        }
+    }
+    EXPECT_EQ(Length(PointList::Draw), 1);
+    EXPECT_EQ(lineCount, 1);
+}
+
 TEST_F(GraphicsCommandTest, PointsCarryTheirKindPositionAndColour) {
     ASSERT_EQ(Call(CommandGmove, "51.5N 0"), 0);
     displaySettings.DRAWCOLOR = COLOUR_RED;
