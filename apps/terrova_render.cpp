@@ -254,7 +254,8 @@ intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     case UM_DRAWDONE:
         // A cycle still asked for shows later changes than this one.
         if (!pictureRequested || EventIsPosted(drawRequest)) break;
-        PaintClient(); // the strips around the globe, as the window shows them
+        pictureRequested = false; // written once, whatever cycles follow
+        PaintClient();            // the strips around the globe, as the window shows them
         exitStatus = WritePicture();
         if (exitStatus == 0 && commandFailed) exitStatus = 1;
         WsPostMessage(WM_QUIT, 0, 0);
