@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/redraw.h"
 #include "frame/threads.h"
+#include "macros/rexx_host.h"
 #include "platform/sync.h"
 #include "platform/window_system.h"
 
@@ -47,6 +48,7 @@ void CommandThread() {
     std::string command;
     command.reserve(kMaxCommandLength);
     endRequested = false; // a thread started after an earlier one was ended
+    InstallMacroHost();
     PostEvent(commandTaken);
     for (;;) {
         WaitEvent(commandReady);
@@ -111,6 +113,17 @@ void OnHalt() {
     if (!commandRunning) return;
     if (displaySettings.DIAG) DiagPrint("Command halt\n");
     SetHaltFlags();
+}
+
+void OnMacroStart() {
+    std::lock_guard<std::mutex> guard(windowStateLock);
+    windowState.macroRunning = true;
+    windowState.macroStartCount++;
+}
+
+void OnMacroEnd() {
+    std::lock_guard<std::mutex> guard(windowStateLock);
+    windowState.macroRunning = false;
 }
 
 CommandWindowState CommandWindowSnapshot() {

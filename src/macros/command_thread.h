@@ -62,14 +62,23 @@ void OnRunCommand();
 void OnCommandDone(int32_t result);
 
 // UM_HALT: while a command runs, sets haltRequested and every level's halt
-// byte ("Command halt" with DIAG on); otherwise nothing.
+// byte ("Command halt" with DIAG on); a running macro is halted when its
+// current command returns to it. Otherwise nothing.
 void OnHalt();
+
+// UM_MACROSTART / UM_MACROEND: a macro started or ended on the command
+// thread (the dialog shows "Running macro..." and halting is offered while
+// one runs).
+void OnMacroStart();
+void OnMacroEnd();
 
 // What the command dialog would show, kept here until it exists: how many
 // times it was told that it may take a command again. ("Run macro..." is
 // enabled and disabled in the menu model.)
 struct CommandWindowState {
     int32_t dialogReadyCount = 0;
-    int32_t lastResult = 0; // result of the last completed command
+    int32_t lastResult = 0;      // result of the last completed command
+    bool macroRunning = false;   // between UM_MACROSTART and UM_MACROEND
+    int32_t macroStartCount = 0; // UM_MACROSTART messages seen
 };
 CommandWindowState CommandWindowSnapshot();

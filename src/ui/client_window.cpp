@@ -94,6 +94,12 @@ intptr_t ClientWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     case UM_HALT:
         OnHalt();
         return 0;
+    case UM_MACROSTART:
+        OnMacroStart();
+        return 0;
+    case UM_MACROEND:
+        OnMacroEnd();
+        return 0;
     default:
         return 0;
     }
