@@ -62,6 +62,12 @@ const char kUsage[] =
     "                       in the order given, with -f files at their place)\n"
     "  -f FILE              run the commands of FILE, one a line (blank lines\n"
     "                       are skipped; - reads standard input)\n"
+    "  -m \"FILE ARGS\"       run the REXX macro FILE (extension .trv when the name\n"
+    "                       has no point; looked up in the current directory\n"
+    "                       when it has no directory part) with the argument\n"
+    "                       text ARGS after the -c/-f commands, e.g.\n"
+    "                       -m \"tour.trv 3 fast\" (repeatable); its SAY lines are\n"
+    "                       diagnostic lines (see --diag)\n"
     "  --diag               copy diagnostic lines to standard error (does not\n"
     "                       switch the verbose trace on; \"-c 'set diag on'\" does)\n"
     "  -h, --help           show this help and exit\n"
@@ -71,8 +77,8 @@ const char kUsage[] =
     "CLOSE skips the commands after it.\n"
     "\n"
     "Exit status: 0 when the picture was written, 1 when drawing or writing\n"
-    "failed or a command returned a result other than 0 (the picture is still\n"
-    "written), 2 for a usage error.\n";
+    "failed or a command or macro returned a result other than 0 (the picture\n"
+    "is still written), 2 for a usage error.\n";
 
 struct Options {
     std::string output = "terrova.png";
@@ -84,6 +90,7 @@ struct Options {
     int32_t colours = 256;
     bool diag = false;
     std::vector<std::string> commands;
+    std::vector<std::string> macros; // "macro FILE ARGS", run after commands
 };
 
 // The commands the window thread always runs at start-up.
@@ -166,7 +173,7 @@ int ParseOptions(int argc, char **argv, Options &opt) {
             opt.diag = true;
         } else if (!hasValue &&
                    (arg == "-o" || arg == "-s" || arg == "--settings" || arg == "--timezone" ||
-                    arg == "--colours" || arg == "-c" || arg == "-f")) {
+                    arg == "--colours" || arg == "-c" || arg == "-f" || arg == "-m")) {
             return UsageError("%s needs a value", arg.c_str());
         } else if (arg == "-o") {
             opt.output = argv[++i];
@@ -194,6 +201,12 @@ int ParseOptions(int argc, char **argv, Options &opt) {
         } else if (arg == "-f") {
             int rc = AddCommandFile(argv[++i], opt);
             if (rc >= 0) return rc;
+        } else if (arg == "-m") {
+            const std::string command = std::string("macro ") + argv[++i];
+            if (command.size() > kMaxCommandLength)
+                return UsageError("macro command longer than 200 characters: '%s'",
+                                  command.c_str());
+            opt.macros.push_back(command);
         } else {
             return UsageError("unknown option '%s'", arg.c_str());
         }
@@ -299,6 +312,8 @@ int main(int argc, char **argv) {
     if (rc >= 0) return rc;
     outputPath = opt.output;
     userCommands = opt.commands;
+    // Macros run after the commands, handed over like typed MACRO commands.
+    userCommands.insert(userCommands.end(), opt.macros.begin(), opt.macros.end());
     SetDiagEcho(opt.diag);
     SelectDisplayPalette(opt.colours);
     WsSetImplementation(HeadlessWindowSystem());

@@ -13,6 +13,7 @@
 #include <mqueue.h>
 #include <mutex>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "frame/messages.h"
 #include "macros/command_thread.h"
 #include "platform/headless_window.h"
+#include "platform/png_file.h"
 #include "platform/window_system.h"
+#include "ui/client_window.h"
 
 namespace {
 
@@ -148,6 +151,24 @@ TEST_F(RexxHost, ResultsOfMacros) {
     EXPECT_EQ(Posted(UM_MACROEND).size(), std::size(cases));
 }
 
+TEST_F(RexxHost, ClientWindowKeepsMacroRunningState) {
+    const int32_t starts = CommandWindowSnapshot().macroStartCount;
+    ClientWindowProc(UM_MACROSTART, 0, 0);
+    EXPECT_TRUE(CommandWindowSnapshot().macroRunning);
+    EXPECT_EQ(CommandWindowSnapshot().macroStartCount, starts + 1);
+    ClientWindowProc(UM_MACROEND, 0, 0);
+    EXPECT_FALSE(CommandWindowSnapshot().macroRunning);
+}
+
+// A name of more than 50 characters: its first 50 are the file name (with
+// the extension added), the rest goes to the front of the arguments.
+TEST_F(RexxHost, LongMacroNameIsCutAtFiftyCharacters) {
+    const std::string name(55, 'n');
+    EXPECT_EQ(RunCommand("macro " + name + " a"), 3);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Could not find the macro file '" +
+                                                name.substr(0, 50) + ".trv'\n"});
+}
+
 TEST_F(RexxHost, NameWithoutDirectoryIsFoundInCurrentDirectory) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -218,6 +239,61 @@ TEST_F(RexxHost, HaltEndsEveryNestedLevel) {
 TEST_F(RexxHost, HaltDoesNotLingerIntoTheNextMacro) {
     // Run after the halt tests: no halt request is left for this macro.
     EXPECT_EQ(RunMacro(kMacros + "return5.trv", ""), 5);
+}
+
+// terrova-render -m: the macro runs after the commands, its marks are in
+// the picture, its SAY lines reach standard error with --diag, and a
+// non-zero result makes the exit status 1.
+struct RenderRun {
+    int status = -1;
+    std::string output;
+};
+
+RenderRun Render(const std::string &arguments) {
+    RenderRun run;
+    const std::string command =
+        std::string(TERROVA_BIN_DIR) + "/terrova-render " + arguments + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(RenderMacro, MacroDrawsIntoThePicture) {
+    const std::string plain = testing::TempDir() + "terrova-m-plain.png";
+    const std::string drawn = testing::TempDir() + "terrova-m-drawn.png";
+    const std::string common = " -s 201x201 --timezone \"0 +0:00 UTC\" --settings "
+                               "\"0 0 +0 10111 001001110 0000 300 GRAY DARKRED 0 GREEN BLUE\"";
+    RenderRun run = Render("-o " + plain + common);
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = Render("-o " + drawn + common + " --diag -m \"" + kMacros + "draw_line 20\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("drew at 20"), std::string::npos) << run.output;
+    PngPicture p, q;
+    std::string error;
+    ASSERT_EQ(ReadPalettePng(plain, p, error), 0) << error;
+    ASSERT_EQ(ReadPalettePng(drawn, q, error), 0) << error;
+    ASSERT_EQ(p.indexes.size(), q.indexes.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < p.indexes.size(); i++)
+        if (p.palette[p.indexes[i]].r != q.palette[q.indexes[i]].r ||
+            p.palette[p.indexes[i]].g != q.palette[q.indexes[i]].g ||
+            p.palette[p.indexes[i]].b != q.palette[q.indexes[i]].b)
+            changed++;
+    EXPECT_GT(changed, 20) << "the macro's line is in the picture";
+
+    run = Render("-o " + drawn + common + " -m \"" + kMacros + "return5\"");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("command 'macro " + kMacros + "return5' returned 5"),
+              std::string::npos)
+        << run.output;
+    std::remove(plain.c_str());
+    std::remove(drawn.c_str());
 }
 
 } // namespace
