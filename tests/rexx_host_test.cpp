@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -186,9 +187,14 @@ TEST_F(RexxHost, SayLinesReachDiagnosticOutput) {
 
 TEST_F(RexxHost, OverLongSayLineRaisesAnError) {
     std::string path = kMacros + "say.trv";
-    // A SAY of 201 characters is refused by the exit: the macro fails.
-    EXPECT_NE(RunMacro(path, std::string(195, 'x')), 0);
-    Lines();
+    // A SAY of 206 characters is refused by the exit: the macro fails with
+    // a REXX error and the line is not written.
+    const int32_t result = RunMacro(path, std::string(195, 'x'));
+    EXPECT_GT(result, 4);
+    for (const std::string &line : Lines())
+        EXPECT_EQ(line.find("hello from xxx"), std::string::npos) << line;
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Sorry, REXX error ", 0), 0u) << Boxes()[0];
 }
 
 // Runs `command` on a thread of its own and halts it from this thread once
@@ -221,18 +227,50 @@ TEST_F(RexxHost, HaltEndsWaitingMacroOnce) {
 }
 
 TEST_F(RexxHost, HaltEndsEveryNestedLevel) {
+    // With DIAG on there are more lines than the queue holds: read them
+    // while the macros run.
+    displaySettings.DIAG = 1;
+    std::atomic<bool> done{false};
+    std::string echo;
+    std::thread reader([&] {
+        DiagElement e;
+        for (;;) {
+            const bool finished = done; // read before a last empty receive
+            if (DiagQueueReceive(queue_, e, 20) == 1)
+                echo += std::string(e.text, e.length) + "\n";
+            else if (finished)
+                break;
+        }
+    });
     std::chrono::milliseconds took{};
-    EXPECT_EQ(RunAndHalt("macro " + kMacros + "nested_wait.trv " + kMacros + "wait_long", took), 4);
+    const int32_t result =
+        RunAndHalt("macro " + kMacros + "nested_wait.trv " + kMacros + "wait_long", took);
+    displaySettings.DIAG = 0;
+    done = true;
+    reader.join();
+    echo.erase(std::remove(echo.begin(), echo.end(), '\0'), echo.end());
+    EXPECT_EQ(result, 4);
     EXPECT_LT(took.count(), 4000);
     // Only the outermost macro's halt is reported; neither macro goes on.
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Macro '" + kMacros + "nested_wait.trv' halted\n"});
-    std::vector<std::string> lines = Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "waiting");
-    for (const std::string &line : lines) {
-        EXPECT_EQ(line.find("after"), std::string::npos) << line;
-        EXPECT_EQ(line.find("outer end"), std::string::npos) << line;
+    EXPECT_NE(echo.find("waiting"), std::string::npos) << echo;
+    EXPECT_EQ(echo.find("after"), std::string::npos) << echo;
+    EXPECT_EQ(echo.find("outer end"), std::string::npos) << echo;
+    // The inner level (1) is halted and cleared first, then the outer (0),
+    // each once.
+    std::vector<std::string> haltLines;
+    std::size_t at = 0;
+    while ((at = echo.find("Halt at level ", at)) != std::string::npos) {
+        const std::size_t start =
+            echo.rfind('\n', at) == std::string::npos ? 0 : echo.rfind('\n', at) + 1;
+        const std::size_t end = echo.find('\n', at);
+        haltLines.push_back(echo.substr(start, end - start));
+        at = end;
     }
+    EXPECT_EQ(haltLines,
+              (std::vector<std::string>{"Raising Halt at level 1", "Clearing Halt at level 1",
+                                        "Raising Halt at level 0", "Clearing Halt at level 0"}))
+        << echo;
     EXPECT_EQ(MacroDepth(), 0);
 }
 
