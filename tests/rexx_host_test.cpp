@@ -197,6 +197,21 @@ TEST_F(RexxHost, OverLongSayLineRaisesAnError) {
     EXPECT_EQ(Boxes()[0].rfind("Sorry, REXX error ", 0), 0u) << Boxes()[0];
 }
 
+// An over-long command is refused as a failure without being run; Regina
+// ends the macro with REXX error 48 (failure in system service).
+TEST_F(RexxHost, OverLongCommandIsRefusedUnrun) {
+    displaySettings.TITLE.Set("Before");
+    EXPECT_EQ(RunMacro(kMacros + "long_command.trv", ""), 48);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Command string too long to handle");
+    for (const std::string &line : lines)
+        EXPECT_NE(line, "rc 2") << "the macro went on";
+    EXPECT_EQ(displaySettings.TITLE.Get(), "Before");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Sorry, REXX error 48 running macro '" + kMacros +
+                                                "long_command.trv' with arguments ''"});
+}
+
 // Runs `command` on a thread of its own and halts it from this thread once
 // the macro is waiting; returns the result and the time the halt took.
 int32_t RunAndHalt(const std::string &command, std::chrono::milliseconds &took) {
