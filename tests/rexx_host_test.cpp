@@ -289,8 +289,12 @@ TEST_F(RexxHost, HaltEndsEveryNestedLevel) {
     EXPECT_EQ(MacroDepth(), 0);
 }
 
+// A macro halted in its last command: the halt does not reach the next one.
 TEST_F(RexxHost, HaltDoesNotLingerIntoTheNextMacro) {
-    // Run after the halt tests: no halt request is left for this macro.
+    std::chrono::milliseconds took{};
+    const int32_t halted = RunAndHalt("macro " + kMacros + "wait_last", took);
+    EXPECT_TRUE(halted == 0 || halted == 4) << halted;
+    ClearHaltFlags(); // as the next hand-over does
     EXPECT_EQ(RunMacro(kMacros + "return5.trv", ""), 5);
 }
 
