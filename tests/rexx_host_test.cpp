@@ -24,9 +24,11 @@
 #include "diag/diag_queue.h"
 #include "frame/display_settings.h"
 #include "frame/messages.h"
+#include "frame/threads.h"
 #include "macros/command_thread.h"
 #include "platform/headless_window.h"
 #include "platform/png_file.h"
+#include "platform/sync.h"
 #include "platform/window_system.h"
 #include "ui/client_window.h"
 
@@ -296,6 +298,44 @@ TEST_F(RexxHost, HaltDoesNotLingerIntoTheNextMacro) {
     EXPECT_TRUE(halted == 0 || halted == 4) << halted;
     ClearHaltFlags(); // as the next hand-over does
     EXPECT_EQ(RunMacro(kMacros + "return5.trv", ""), 5);
+}
+
+// The whole path: the macro handed over to the command thread as a typed
+// command, halted from the window with UM_HALT once UM_MACROSTART arrives.
+intptr_t HaltingWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
+    const intptr_t result = ClientWindowProc(msg, p1, p2);
+    if (msg == UM_MACROSTART) WsPostMessage(UM_HALT, 0, 0);
+    if (msg == UM_COMMANDDONE) WsPostMessage(WM_QUIT, 0, 0);
+    return result;
+}
+
+TEST(MacroOnCommandThread, HaltFromTheWindowEndsTheMacro) {
+    WsSetImplementation(HeadlessWindowSystem());
+    HeadlessReset();
+    InstallMacroHost();
+    displaySettings.ERRORBOX = 0;
+    displaySettings.DIAG = 0;
+    ClearHaltFlags();
+    commandRunning = 0;
+    ResetEvent(commandTaken);
+    ResetEvent(commandReady);
+    std::thread thread(CommandThread);
+    WaitEvent(commandTaken);
+    const int32_t starts = CommandWindowSnapshot().macroStartCount;
+    SetPendingCommand("macro " + kMacros + "wait_long");
+    WsPostMessage(UM_RUNCOMMAND, 0, 0);
+    WsRunLoop(HaltingWindowProc);
+    // UM_MACROEND is posted before UM_COMMANDDONE and handled first.
+    EXPECT_EQ(CommandWindowSnapshot().lastResult, 4);
+    EXPECT_EQ(CommandWindowSnapshot().macroStartCount, starts + 1);
+    EXPECT_FALSE(CommandWindowSnapshot().macroRunning);
+    EXPECT_EQ(haltRequested, 0);
+    EXPECT_EQ(commandRunning, 0);
+    EndCommandThread();
+    thread.join();
+    HeadlessReset();
+    displaySettings.ERRORBOX = 1;
+    WsSetImplementation(nullptr);
 }
 
 // terrova-render -m: the macro runs after the commands, its marks are in
