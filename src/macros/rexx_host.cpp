@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "commands/interpreter.h"
@@ -24,8 +26,8 @@ constexpr const char *kEnvironment = "TERROVA";
 constexpr const char *kSayExitName = "TRSIO";
 constexpr const char *kHaltExitName = "TRHLT";
 
-// Macros running one inside the other on the command thread. Read by the
-// window thread to decide whether a halt must be raised.
+// Macros running one inside the other on the command thread (read by
+// MacroDepth from other threads).
 RelaxedAtomic<int32_t> macroDepth{0};
 // Registration is per thread in Regina: done once on the macro thread.
 thread_local bool registered = false;
@@ -67,9 +69,14 @@ APIRET APIENTRY SubcommandHandler(PRXSTRING command, PUSHORT flags, PRXSTRING re
     // by an inner macro that was halted) stops the macro at its next clause.
     const int32_t depth = macroDepth;
     if (depth >= 1 && haltLevels[static_cast<std::size_t>(depth - 1)]) RaiseHaltAtLevel();
-    // Regina gives a buffer of at least 256 bytes; a 32-bit number fits.
+    // Regina gives a buffer of 256 bytes; should it give less, a buffer of
+    // its own allocator is handed back instead.
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%li", static_cast<long>(code));
+    if (result->strptr == nullptr || result->strlength < static_cast<ULONG>(length)) {
+        result->strptr = static_cast<PCH>(RexxAllocateMemory(sizeof text));
+        if (result->strptr == nullptr) return static_cast<APIRET>(code);
+    }
     std::memcpy(result->strptr, text, static_cast<std::size_t>(length));
     result->strlength = static_cast<ULONG>(length);
     return static_cast<APIRET>(code);
