@@ -36,24 +36,22 @@ std::string ColourText(int32_t code) {
     return name != nullptr ? name : kUnknownText;
 }
 
-// GMTOFFSET + DAYOFFSET - USEROFFSET, wrapping like 32-bit arithmetic so that
-// unknown offsets give a defined value (SUNPOS then reports no position).
-int32_t TimeBasis() {
+// The time basis of the current settings (SUNPOS reports no position while
+// the offsets are unknown).
+int32_t CurrentTimeBasis() {
     const DisplaySettings &s = displaySettings;
-    return static_cast<int32_t>(static_cast<uint32_t>(s.GMTOFFSET.load()) +
-                                static_cast<uint32_t>(s.DAYOFFSET.load()) -
-                                static_cast<uint32_t>(s.USEROFFSET.load()));
+    return TimeBasis(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET);
 }
 
 std::string SunLatitudeText() {
     int32_t latitude = NO_VALUE, longitude = NO_VALUE;
-    SUNPOS(TimeBasis(), latitude, longitude);
+    SUNPOS(CurrentTimeBasis(), latitude, longitude);
     return ThousandthsText(latitude);
 }
 
 std::string SunLongitudeText() {
     int32_t latitude = NO_VALUE, longitude = NO_VALUE;
-    SUNPOS(TimeBasis(), latitude, longitude);
+    SUNPOS(CurrentTimeBasis(), latitude, longitude);
     return ThousandthsText(longitude);
 }
 

@@ -143,5 +143,14 @@ void SetProgramStartSettings(DisplaySettings &s);
 // string may then override.
 void AssignStartupDefaults(DisplaySettings &s);
 
+// The time basis GMTOFFSET + DAYOFFSET - USEROFFSET: local clock minus the
+// moment the lighting and clocks show. Summed with 32-bit wrap-around, so that
+// unknown offsets (NO_VALUE) still give a defined value.
+constexpr int32_t TimeBasis(int32_t gmtOffset, int32_t dayOffset, int32_t userOffset) {
+    return static_cast<int32_t>(static_cast<uint32_t>(gmtOffset) +
+                                static_cast<uint32_t>(dayOffset) -
+                                static_cast<uint32_t>(userOffset));
+}
+
 // The maximum length of the name given with the command-line word NAME.
 constexpr std::size_t kSetNameSuffixMax = 25;

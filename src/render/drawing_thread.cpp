@@ -37,14 +37,6 @@ char errorText[kErrorTextMax + 1];
 // Set to let the thread return at its next wake-up.
 RelaxedAtomic<bool> endRequested{false};
 
-// GMTOFFSET + DAYOFFSET - USEROFFSET, wrapping like 32-bit arithmetic so that
-// the unknown offsets (NO_VALUE) give a defined value to compare.
-int32_t TimeBasis(int32_t gmtOffset, int32_t dayOffset, int32_t userOffset) {
-    return static_cast<int32_t>(static_cast<uint32_t>(gmtOffset) +
-                                static_cast<uint32_t>(dayOffset) -
-                                static_cast<uint32_t>(userOffset));
-}
-
 // The grid switches of the settings, in the order the flags compare them.
 struct GridSwitches {
     uint8_t lon10, lon15, lon30, lat10, lat15, lat30, lat90, polar, tropic;
@@ -279,7 +271,7 @@ int32_t GlobeDiameter(int32_t clientWidth, int32_t clientHeight, int32_t margin)
     int64_t diameter = size - 2 * (static_cast<int64_t>(margin) * size / 100000);
     if (diameter % 2 == 0) diameter--;
     if (diameter < 0) diameter = 0;
-    return static_cast<int32_t>(std::min<int64_t>(diameter, 1023));
+    return static_cast<int32_t>(diameter);
 }
 
 void InitDrawState(DrawState &ds, const WorldBitmap *world) {
