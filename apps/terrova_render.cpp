@@ -20,10 +20,10 @@
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "macros/command_thread.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
@@ -32,8 +32,8 @@
 #include "render/drawing_thread.h"
 #include "render/surfaces.h"
 #include "ui/client_window.h"
-#include "ui/settings_string.h"
-#include "ui/time_zone.h"
+#include "settings/settings_string.h"
+#include "model/time_zone.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "earthmap/world_map.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/sun_position.h"
 #include "platform/headless_window.h"
 #include "render/drawing_thread.h"

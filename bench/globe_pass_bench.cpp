@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "earthmap/world_map.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "geometry/sun_position.h"

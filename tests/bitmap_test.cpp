@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/bitmap.h"
 #include "platform/standard_colours.h"
 

@@ -11,7 +11,7 @@
 
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 #include "platform/palette.h"
 

@@ -17,7 +17,7 @@
 
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 
 extern char **environ;

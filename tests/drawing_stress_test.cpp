@@ -9,10 +9,10 @@
 #include <random>
 #include <thread>
 
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "platform/headless_window.h"
 #include "platform/sync.h"
 #include "render/drawing_thread.h"

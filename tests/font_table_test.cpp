@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "commands/command_handlers.h"
-#include "commands/font_table.h"
-#include "commands/graphics_list.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/fonts.h"
 
 namespace {

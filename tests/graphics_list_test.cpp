@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "commands/command_handlers.h"
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "commands/command_handlers.h"
-#include "commands/graphics_list.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/graphics_list.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "geometry/projection.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"

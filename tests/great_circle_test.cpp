@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/great_circle.h"
 #include "geometry/projection.h"

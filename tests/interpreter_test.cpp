@@ -13,13 +13,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/threads.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/threads.h"
 #include "macros/command_thread.h"
 #include "macros/rexx_host.h"
 #include "platform/headless_window.h"

@@ -14,15 +14,15 @@
 #include <tuple>
 #include <vector>
 
-#include "frame/display_settings.h"
-#include "frame/menu_items.h"
-#include "frame/menu_model.h"
-#include "frame/redraw.h"
-#include "frame/refresh_interval.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "menus/menu_items.h"
+#include "menus/menu_model.h"
+#include "runtime/redraw.h"
+#include "menus/refresh_interval.h"
+#include "runtime/threads.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
-#include "ui/settings_string.h"
+#include "settings/settings_string.h"
 
 namespace {
 

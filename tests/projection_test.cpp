@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "geometry/sun_position.h"
 #include "platform/png_file.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 
 using FieldMap = std::map<std::string, int32_t>;
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/sync.h"
 #include "settings_fields.h"
-#include "ui/settings_string.h"
+#include "settings/settings_string.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/sync.h"
 #include "settings_fields.h"
 

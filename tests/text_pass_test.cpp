@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "commands/command_handlers.h"
-#include "commands/font_table.h"
-#include "commands/graphics_list.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "platform/headless_window.h"

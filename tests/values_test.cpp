@@ -1,8 +1,8 @@
 // Value parsing and formatting of the command language.
 #include <gtest/gtest.h>
 
-#include "commands/values.h"
-#include "frame/display_settings.h"
+#include "model/values.h"
+#include "model/display_settings.h"
 
 namespace {
 

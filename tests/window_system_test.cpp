@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "commands/graphics_list.h"
-#include "frame/display_settings.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/graphics_list.h"
+#include "model/display_settings.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/standard_colours.h"

@@ -16,7 +16,7 @@
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
 #include "earthmap/world_map.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "world_map_reference.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "commands/command_handlers.h"
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "commands/values.h"
-#include "frame/display_settings.h"
+#include "model/values.h"
+#include "model/display_settings.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "commands/command_handlers.h"
-#include "commands/graphics_list.h"
-#include "commands/values.h"
+#include "model/graphics_list.h"
+#include "model/values.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "platform/window_system.h"
 
 RelaxedAtomic<uint8_t> haltRequested{0};

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "commands/font_table.h"
-#include "commands/graphics_list.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "commands/values.h"
-#include "frame/display_settings.h"
+#include "model/values.h"
+#include "model/display_settings.h"
 #include "geometry/sun_position.h"
 
 namespace {

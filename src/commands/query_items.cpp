@@ -10,7 +10,7 @@
 #include "commands/command_handlers.h"
 #include "commands/interpreter.h"
 #include "commands/item_text.h"
-#include "commands/values.h"
+#include "model/values.h"
 #include "diag/diag_print.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include <string_view>
 
 #include "commands/command_handlers.h"
-#include "commands/font_table.h"
+#include "model/font_table.h"
 #include "commands/interpreter.h"
-#include "commands/values.h"
-#include "frame/display_settings.h"
-#include "frame/menu_items.h"
-#include "frame/menu_model.h"
-#include "frame/messages.h"
-#include "frame/refresh_interval.h"
-#include "frame/threads.h"
+#include "model/values.h"
+#include "model/display_settings.h"
+#include "menus/menu_items.h"
+#include "menus/menu_model.h"
+#include "runtime/messages.h"
+#include "menus/refresh_interval.h"
+#include "runtime/threads.h"
 #include "platform/window_system.h"
 
 namespace {

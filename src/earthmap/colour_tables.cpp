@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 
 ColourSetup colourSetup;

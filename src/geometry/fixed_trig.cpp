@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/relaxed_atomic.h"
 
 namespace {

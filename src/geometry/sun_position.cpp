@@ -12,7 +12,7 @@
 #include <ctime>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 
 namespace {
 

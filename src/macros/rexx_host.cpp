@@ -15,8 +15,8 @@
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
 #include "platform/relaxed_atomic.h"
 #include "platform/window_system.h"
 

@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "platform/window_system.h"
 #include "render/passes.h"

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "diag/diag_print.h"
 #include "earthmap/world_map.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "platform/window_system.h"

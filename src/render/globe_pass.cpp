@@ -30,11 +30,11 @@
 #include <cstdlib>
 #include <span>
 
-#include "commands/values.h"
+#include "model/values.h"
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "geometry/sun_position.h"

@@ -3,10 +3,10 @@
 // overlay is skipped until the overlay is rebuilt); the track list is drawn
 // whole every time. One pen runs through both lists in turn, so a track that
 // begins with a line continues from the last point of the drawings.
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/great_circle.h"
 #include "geometry/projection.h"
 #include "render/passes.h"

@@ -2,10 +2,10 @@
 // lines on the overlay. Dots sit at fixed angular steps, projected with
 // LL2PEL; the step widens as the globe gets smaller, and the dots of a parallel
 // spread by 1/cos(latitude) so they lie about as far apart as on the equator.
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "render/passes.h"

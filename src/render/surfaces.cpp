@@ -15,8 +15,8 @@
 #include <new>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "platform/standard_colours.h"
 #include "platform/window_system.h"
 #include "render/drawing_thread.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/font_table.h"
-#include "commands/graphics_list.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "geometry/projection.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"

@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/messages.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "macros/command_thread.h"
 #include "platform/relaxed_atomic.h"
 #include "platform/window_system.h"

@@ -1,11 +1,11 @@
 // Scheduling of the timed refresh (see refresh_timer.h). Window thread only.
 #include "ui/refresh_timer.h"
 
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/redraw.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 
 void ScheduleRefresh(time_t now) {
     int64_t refresh = displaySettings.REFRESH;

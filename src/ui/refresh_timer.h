@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "frame/refresh_interval.h" // SetRefresh and the scheduled moment
+#include "menus/refresh_interval.h" // SetRefresh and the scheduled moment
 
 // On UM_DRAWDONE: schedules the next refresh when REFRESH is above 0 and
 // either SUNLIGHT is on or a clock mark exists; clears redrawPending. `now` is

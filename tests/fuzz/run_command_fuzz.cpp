@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/font_table.h"
-#include "commands/graphics_list.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "commands/values.h"
-#include "frame/display_settings.h"
+#include "model/values.h"
+#include "model/display_settings.h"
 #include "platform/headless_window.h"
-#include "ui/settings_string.h"
+#include "settings/settings_string.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The menu model and its setters (see menu_model.h).
-#include "frame/menu_model.h"
+#include "menus/menu_model.h"
 
 #include <array>
 #include <atomic>
@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "frame/display_settings.h"
-#include "frame/menu_items.h"
-#include "frame/redraw.h"
-#include "frame/refresh_interval.h"
+#include "model/display_settings.h"
+#include "menus/menu_items.h"
+#include "runtime/redraw.h"
+#include "menus/refresh_interval.h"
 #include "platform/sync.h"
 
 namespace {

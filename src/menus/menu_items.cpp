@@ -1,5 +1,5 @@
 // The main window's menu table and accelerators (see menu_items.h).
-#include "frame/menu_items.h"
+#include "menus/menu_items.h"
 
 namespace {
 

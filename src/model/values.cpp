@@ -1,12 +1,12 @@
 // Value parsing and formatting for the command language (see values.h).
-#include "commands/values.h"
+#include "model/values.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The font table: the fonts that FONT defines by name, for the labels and
-// clocks of marks, referred to by their 1-based position.
+// clocks of marks, referred to by their 1-based position. The FONT command
+// itself (checking the words, finding a face) is in the command language.
 //
 // At most 100 entries, kept in a fixed array in the order of definition.
 // Entries are never removed or changed, so a position, once given out, stays
@@ -37,6 +38,21 @@ const FontEntry *FontAt(int32_t position);
 // The 1-based position of the font called `name` (case of letters ignored),
 // or 0 when there is none. Any thread.
 int32_t FindFont(std::string_view name);
+
+// Results of AppendFont, which are also FONT's result codes.
+constexpr int32_t kFontDefined = 0;
+constexpr int32_t kFontBadWord = 1;
+constexpr int32_t kFontNameTaken = 2;
+constexpr int32_t kFontTableFull = 4;
+
+// Appends a font inside the critical section. The full table and the name are
+// checked there, so two threads defining fonts at once cannot both take the
+// last place or the same name. A name of more than kMaxFontNameLength or a
+// face name of more than kMaxFaceNameLength characters is refused, never cut.
+// Any thread. Returns kFontDefined, kFontBadWord, kFontTableFull or
+// kFontNameTaken (nothing reported).
+int32_t AppendFont(std::string_view name, std::string_view faceName, int32_t colour,
+                   int32_t heightPels);
 
 // Empties the table. Only while no other thread can read it (tests).
 void ResetFontTable();

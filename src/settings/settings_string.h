@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 
 // Number of words in a settings string.
 constexpr std::size_t kSettingsWordCount = 12;

@@ -1,35 +1,22 @@
-// The font table and the FONT command (see font_table.h).
+// The FONT command, which defines a font of the font table (model/font_table.h).
 //
 // FONT name [SIZE points] [COLOR colour | COLOUR colour] [FACE face name]
 // checks its words, tests that a face can be had for the face name (a
 // substitute face is accepted), and appends the definition.
-#include "commands/font_table.h"
-
-#include <array>
-#include <atomic>
-#include <cstring>
-
 #include "commands/command_handlers.h"
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "commands/values.h"
+#include "model/font_table.h"
+#include "model/values.h"
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/fonts.h"
 #include "platform/sync.h"
 
 namespace {
 
-// Entries below `published` are complete and never change again.
-std::array<FontEntry, kMaxFonts> entries;
-std::atomic<int32_t> published{0};
-
-// Result codes of FONT.
-constexpr int32_t kFontDefined = 0;
-constexpr int32_t kFontBadWord = 1;
-constexpr int32_t kFontNameTaken = 2;
+// Result code of FONT besides those of AppendFont.
 constexpr int32_t kFontUnavailable = 3;
-constexpr int32_t kFontTableFull = 4;
 
 // The words of a definition, as checked.
 struct FontDefinition {
@@ -106,50 +93,7 @@ int32_t TestFace(const FontDefinition &font, int32_t heightPels) {
     return kFontDefined;
 }
 
-// Appends the definition inside the critical section. The full table and the
-// name are checked again there, so two threads defining fonts at once cannot
-// both take the last place or the same name. Returns kFontDefined,
-// kFontTableFull or kFontNameTaken (not yet reported).
-int32_t AppendFont(const FontDefinition &font, int32_t heightPels) {
-    CriticalSectionGuard critical;
-    int32_t count = published.load(std::memory_order_relaxed);
-    if (count >= kMaxFonts) return kFontTableFull;
-    if (FindFont(font.name) != 0) return kFontNameTaken;
-    FontEntry &entry = entries[static_cast<std::size_t>(count)];
-    entry = FontEntry();
-    entry.id = count + 1;
-    entry.heightPels = heightPels;
-    entry.colour = font.colour;
-    std::memcpy(entry.faceName, font.faceName.data(), font.faceName.size());
-    std::memcpy(entry.name, font.name.data(), font.name.size());
-    published.store(count + 1, std::memory_order_release);
-    FONTS = count + 1;
-    return kFontDefined;
-}
-
 } // namespace
-
-int32_t FontCount() {
-    return published.load(std::memory_order_acquire);
-}
-
-const FontEntry *FontAt(int32_t position) {
-    if (position < 1 || position > FontCount()) return nullptr;
-    return &entries[static_cast<std::size_t>(position - 1)];
-}
-
-int32_t FindFont(std::string_view name) {
-    int32_t count = FontCount();
-    for (int32_t i = 0; i < count; i++)
-        if (SameWord(entries[static_cast<std::size_t>(i)].name, name)) return i + 1;
-    return 0;
-}
-
-void ResetFontTable() {
-    CriticalSectionGuard critical;
-    published.store(0, std::memory_order_release);
-    FONTS = 0;
-}
 
 int32_t CommandFont(std::string &line) {
     if (FontCount() >= kMaxFonts) {
@@ -179,7 +123,7 @@ int32_t CommandFont(std::string &line) {
                   static_cast<long>(font.colour), font.faceName.c_str());
     if (int32_t tested = TestFace(font, heightPels); tested != kFontDefined) return tested;
 
-    int32_t appended = AppendFont(font, heightPels);
+    int32_t appended = AppendFont(font.name, font.faceName, font.colour, heightPels);
     if (appended == kFontTableFull) ReportCommandError("Too many fonts");
     if (appended == kFontNameTaken) ReportCommandError("Font already defined");
     return appended;

@@ -1,13 +1,13 @@
 // The graphics list: lines, tracks and marks, their counters, and the retire
 // lists that keep removed entries valid until the drawing thread frees them
 // (see graphics_list.h).
-#include "commands/graphics_list.h"
+#include "model/graphics_list.h"
 
 #include <cassert>
 #include <cstring>
 #include <new>
 
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 #include "platform/sync.h"
 
 RelaxedAtomic<int32_t> MARKS{0};

@@ -1,5 +1,5 @@
 // The display settings record and its start-up values (see display_settings.h).
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 
 DisplaySettings displaySettings;
 

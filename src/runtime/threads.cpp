@@ -1,5 +1,5 @@
 // Shared thread plumbing and the drawing thread's priority (see threads.h).
-#include "frame/threads.h"
+#include "runtime/threads.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
+#include "model/display_settings.h"
 
 EventSemaphore drawReady;
 EventSemaphore drawGo;

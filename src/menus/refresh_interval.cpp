@@ -1,10 +1,10 @@
 // The refresh interval and the scheduled refresh moment (see refresh_interval.h).
-#include "frame/refresh_interval.h"
+#include "menus/refresh_interval.h"
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/menu_model.h"
-#include "frame/redraw.h"
+#include "model/display_settings.h"
+#include "menus/menu_model.h"
+#include "runtime/redraw.h"
 #include "platform/relaxed_atomic.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Redraw requests and the window timer's reasons (see redraw.h).
-#include "frame/redraw.h"
+#include "runtime/redraw.h"
 
 #include <mutex>
 
 #include "diag/diag_print.h"
-#include "frame/display_settings.h"
-#include "frame/threads.h"
+#include "model/display_settings.h"
+#include "runtime/threads.h"
 #include "platform/window_system.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Time-zone values (see time_zone.h).
-#include "ui/time_zone.h"
+#include "model/time_zone.h"
 
 #include <ctime>
 
-#include "commands/values.h"
-#include "frame/display_settings.h"
+#include "model/values.h"
+#include "model/display_settings.h"
 #include "platform/sync.h"
 
 namespace {

@@ -4,13 +4,13 @@
 // process-wide critical section, inside which each word is parsed and stored by
 // its own small routine. Parsing allocates nothing, so the hold is short and
 // does no heap work, diagnostic output, waiting or posting.
-#include "ui/settings_string.h"
+#include "settings/settings_string.h"
 
 #include <array>
 #include <cassert>
 #include <cstdint>
 
-#include "commands/values.h"
+#include "model/values.h"
 #include "platform/sync.h"
 
 namespace {
