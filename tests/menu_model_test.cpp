@@ -23,6 +23,7 @@
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
 #include "settings/settings_string.h"
+#include "settings/settings_table.h"
 
 namespace {
 

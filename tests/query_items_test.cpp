@@ -33,6 +33,7 @@
 #include "geometry/sun_position.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
+#include "settings/settings_table.h"
 
 namespace {
 
@@ -251,9 +252,12 @@ TEST_F(QueryItems, FiftyItemsAndNoOthers) {
         "GRIDLAT",   "GRIDLON",    "USEROFFSET", "DAYOFFSET", "GMTOFFSET", "ZONEABBREV",
         "FONT",      "VERSIONB",
     };
-    static_assert(std::size(names) == kItemCount);
     std::set<std::string> distinct(std::begin(names), std::end(names));
-    EXPECT_EQ(distinct.size(), kItemCount);
+    EXPECT_EQ(distinct.size(), std::size(names));
+    std::size_t queryable = 0; // rows of the settings table that QUERY knows
+    for (const SettingRow &row : SettingsTable())
+        if (row.access & kQueryable) queryable++;
+    EXPECT_EQ(queryable, std::size(names));
     for (const char *name : names)
         ValueOf(name);
 

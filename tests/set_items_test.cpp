@@ -30,6 +30,7 @@
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
 #include "settings_fields.h"
+#include "settings/settings_table.h"
 
 namespace {
 

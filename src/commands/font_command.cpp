@@ -4,12 +4,12 @@
 // checks its words, tests that a face can be had for the face name (a
 // substitute face is accepted), and appends the definition.
 #include "commands/command_handlers.h"
-#include "model/graphics_list.h"
 #include "commands/interpreter.h"
-#include "model/font_table.h"
-#include "model/values.h"
 #include "diag/diag_print.h"
 #include "model/display_settings.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
+#include "model/values.h"
 #include "platform/fonts.h"
 #include "platform/sync.h"
 

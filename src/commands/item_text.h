@@ -1,6 +1,7 @@
 // The value texts of the items that QUERY and EXTRACT report: switches as ON
 // or OFF, numbers in decimal, angles and margins in thousandths, colours by
-// name, text fields as they stand, and UNKNOWN for a number that is not known.
+// name, text fields as they stand, and UNKNOWN for a number that is not known
+// (the settings table says which item is shown how).
 //
 // Each call writes into the caller's own text, so two threads asking at the
 // same moment never see each other's values.
@@ -9,10 +10,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// The number of item names ItemValue knows (colour items count once, though
-// they also answer to their "COLOUR" spelling).
-constexpr std::size_t kItemCount = 50;
 
 // The current value text of `item` (compared ignoring case). Returns false for
 // an unknown item and leaves `value` as it was. Reads single settings without a

@@ -7,7 +7,7 @@
 // Texts carry "~" before the mnemonic letter, and a tab before a hint shown at
 // the right edge of the item (as in "~Civil twilight\t(6°)"). Texts are UTF-8.
 //
-// The table lives in the frame layer, below the command language, because SET
+// The table lives below the command language, because SET
 // moves the check marks of the same items that the window's menus show.
 #pragma once
 

@@ -4,16 +4,14 @@
 #include <array>
 #include <atomic>
 #include <cassert>
-#include <ctime>
 #include <mutex>
 #include <span>
 #include <vector>
 
-#include "model/display_settings.h"
 #include "menus/menu_items.h"
-#include "runtime/redraw.h"
-#include "menus/refresh_interval.h"
+#include "model/display_settings.h"
 #include "platform/sync.h"
+#include "runtime/redraw.h"
 
 namespace {
 
@@ -54,36 +52,6 @@ struct ViewItem {
 constexpr ViewItem kStandardViews[] = {
     {0, 0, 216},      {90000, 0, 211}, {-90000, 0, 212},
     {0, -90000, 213}, {0, 90000, 214}, {0, 180000, 215},
-};
-
-// The switches whose items SyncMenuChecks sets first, in its order.
-struct SwitchItem {
-    int32_t id;
-    SwitchField DisplaySettings::*field;
-};
-constexpr SwitchItem kSwitchItems[] = {
-    {kSunlightItem, &DisplaySettings::SUNLIGHT},
-    {kSpaceItem, &DisplaySettings::SPACE},
-    {kStarlightItem, &DisplaySettings::STARLIGHT},
-    {kShadingItem, &DisplaySettings::SHADING},
-    {kMouseButton2Item, &DisplaySettings::mouseButton2},
-    {kShowCalculatorItem, &DisplaySettings::showCalculator},
-    {kMakeDesktopItem, &DisplaySettings::DESKTOP},
-    {kLowPriorityItem, &DisplaySettings::IDLEDRAW},
-    {kCrossHairItem, &DisplaySettings::CROSSHAIR},
-    {kUseMenuBarItem, &DisplaySettings::useMenuBar},
-};
-// The grid-line switches, which it sets last.
-constexpr SwitchItem kGridItems[] = {
-    {221, &DisplaySettings::gridLon10},
-    {222, &DisplaySettings::gridLon15},
-    {223, &DisplaySettings::gridLon30},
-    {224, &DisplaySettings::gridLat10},
-    {225, &DisplaySettings::gridLat15},
-    {226, &DisplaySettings::gridLat30},
-    {227, &DisplaySettings::gridLat90},
-    {kGridPolarItem, &DisplaySettings::GRIDPOLAR},
-    {kGridTropicItem, &DisplaySettings::GRIDTROPIC},
 };
 
 // The group items that a freshly loaded menu starts with.
@@ -190,10 +158,6 @@ void MoveGroupCheck(MenuGroup group, int32_t newItem, Int32Field *field, int32_t
     Notify(changes);
 }
 
-void SetGroupValue(MenuGroup group, Int32Field &field, int32_t value) {
-    MoveGroupCheck(group, MenuItemForValue(group, value), &field, value);
-}
-
 } // namespace
 
 void SetMenuObserver(MenuObserver newObserver) {
@@ -259,6 +223,10 @@ int32_t MenuItemForValue(MenuGroup group, int32_t value) {
     return 0;
 }
 
+void SetGroupValue(MenuGroup group, Int32Field &field, int32_t value) {
+    MoveGroupCheck(group, MenuItemForValue(group, value), &field, value);
+}
+
 void SetGridColour(int32_t colourCode) {
     SetGroupValue(MenuGroup::GridColour, displaySettings.GRIDCOLOR, colourCode);
 }
@@ -315,26 +283,4 @@ bool MenuBarShown() {
     Model &model = TheModel();
     std::lock_guard<std::mutex> guard(model.lock);
     return model.menuBarShown;
-}
-
-void SyncMenuChecks() {
-    int32_t latitude = 0;
-    int32_t longitude = 0;
-    {
-        CriticalSectionGuard guard;
-        latitude = displaySettings.VIEWLAT;
-        longitude = displaySettings.VIEWLON;
-    }
-    SetViewCentre(latitude, longitude);
-    for (const SwitchItem &item : kSwitchItems)
-        CheckMenuItem(item.id, displaySettings.*item.field != 0);
-    ShowMenuBar(displaySettings.useMenuBar != 0);
-    SetRefresh(displaySettings.REFRESH, time(nullptr));
-    SetTwilight(displaySettings.TWILIGHT);
-    SetBackColour(displaySettings.BACKCOLOR);
-    SetGridColour(displaySettings.GRIDCOLOR);
-    SetLandColour(displaySettings.LANDCOLOR);
-    SetWaterColour(displaySettings.WATERCOLOR);
-    for (const SwitchItem &item : kGridItems)
-        CheckMenuItem(item.id, displaySettings.*item.field != 0);
 }

@@ -15,11 +15,14 @@
 // its own thread there). The setters store their setting in displaySettings as
 // well; only SetViewCentre requests a redraw.
 //
-// It lives in the frame layer because SET, in the command layer below the
-// window, moves the same check marks.
+// It lives below the command language because SET moves the same check marks.
+// Which setting each check mark shows is the settings table's knowledge
+// (settings/settings_table.h), which also brings them all into line.
 #pragma once
 
 #include <cstdint>
+
+#include "model/display_settings.h"
 
 // The groups of choices with one checked item each.
 enum class MenuGroup : uint8_t {
@@ -79,6 +82,8 @@ int32_t MenuItemForValue(MenuGroup group, int32_t value);
 
 // Group setters: clear the group's check mark, store the value in its setting,
 // and check the value's item when it has one. No validation, no redraw.
+// SetGroupValue does it for any group's setting; the others name theirs.
+void SetGroupValue(MenuGroup group, Int32Field &field, int32_t value);
 void SetGridColour(int32_t colourCode);
 void SetBackColour(int32_t colourCode);
 void SetLandColour(int32_t colourCode);
@@ -101,8 +106,3 @@ void ShowMenuBar(bool on);
 
 // True while the menu bar is shown.
 bool MenuBarShown();
-
-// Brings every check mark into line with the settings: view centre, the ten
-// switch items, the menu bar, the refresh time (REFRESH 0 becomes 1), twilight
-// and the four colours, then the nine grid-line items. Requests no redraw.
-void SyncMenuChecks();

@@ -60,4 +60,3 @@ int32_t AppendFont(std::string_view name, std::string_view faceName, int32_t col
     FONTS = count + 1;
     return kFontDefined;
 }
-

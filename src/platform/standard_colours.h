@@ -1,6 +1,6 @@
 // The sixteen standard colours and where they sit in every display palette.
 //
-// Colour codes (frame/display_settings.h) name the classic 16-colour default
+// Colour codes (model/display_settings.h) name the classic 16-colour default
 // table. Every display palette we use begins with these sixteen colours in the
 // order below, so a colour code maps to the same palette index whatever the
 // palette's size, and an overlay bitmap of standard colours needs no palette

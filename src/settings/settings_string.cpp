@@ -1,25 +1,56 @@
 // Encoding and applying the settings string (see settings_string.h).
 //
-// ApplySettings splits the text into its words first and only then takes the
-// process-wide critical section, inside which each word is parsed and stored by
-// its own small routine. Parsing allocates nothing, so the hold is short and
-// does no heap work, diagnostic output, waiting or posting.
+// Which field each word holds comes from the settings table. ApplySettings
+// splits the text into its words first and only then takes the process-wide
+// critical section, inside which each word is parsed and stored. Parsing
+// allocates nothing (the table of words and the room for the caller's list of
+// invalid words are made before), so the hold is short and does no heap work,
+// diagnostic output, waiting or posting.
 #include "settings/settings_string.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <vector>
 
 #include "model/values.h"
 #include "platform/sync.h"
+#include "settings/settings_table.h"
 
 namespace {
 
-// Limits of the numeric words, in thousandths or seconds.
-constexpr int32_t kLatitudeLimit = 90000;
-constexpr int32_t kLongitudeLimit = 180000;
-constexpr int32_t kTwilightLimit = 90000;
-constexpr int32_t kRefreshMax = 86400;
+// The reserved third word, always written as it is and read as nothing.
+constexpr std::size_t kReservedWord = 3;
+constexpr const char *kReservedText = "+0";
+
+// The words of switches and their lengths.
+constexpr std::size_t kWindowWord = 4;
+constexpr std::size_t kGridWord = 5;
+constexpr std::size_t kLightingWord = 6;
+
+// The rows of one word of the string: for a word of switches, in digit order;
+// for any other word, its one row. Built once from the settings table.
+struct WordRows {
+    std::array<std::vector<const SettingRow *>, kSettingsWordCount + 1> rows;
+    WordRows() {
+        for (const SettingRow &row : SettingsTable())
+            if (row.word != 0) rows[row.word].push_back(&row);
+        for (auto &list : rows)
+            std::sort(list.begin(), list.end(),
+                      [](const SettingRow *a, const SettingRow *b) { return a->digit < b->digit; });
+    }
+};
+
+const std::vector<const SettingRow *> &RowsOfWord(std::size_t word) {
+    static const WordRows table;
+    assert(word >= 1 && word <= kSettingsWordCount);
+    return table.rows[word];
+}
+
+bool IsSwitchWord(std::size_t word) {
+    return word == kWindowWord || word == kGridWord || word == kLightingWord;
+}
 
 // ---- Encoding ----
 
@@ -29,15 +60,6 @@ char SwitchDigit(uint8_t value) {
     return value != 0 ? '1' : '0';
 }
 
-// The switches in the order of their word, as one digit each.
-template <std::size_t N>
-std::string SwitchDigits(const std::array<uint8_t, N> &values) {
-    std::string digits;
-    for (uint8_t value : values)
-        digits += SwitchDigit(value);
-    return digits;
-}
-
 // The colour's name, or the placeholder that no reader accepts for a code
 // without a name.
 std::string ColourWord(int32_t code) {
@@ -45,12 +67,37 @@ std::string ColourWord(int32_t code) {
     return name != nullptr ? name : kUnnamedColourWord;
 }
 
+// The text of one word for `s`; the view centre's words take `viewLat` and
+// `viewLon`, read as a pair.
+std::string EncodeWord(std::size_t word, const DisplaySettings &s, int32_t viewLat,
+                       int32_t viewLon) {
+    if (word == kReservedWord) return kReservedText;
+    const std::vector<const SettingRow *> &rows = RowsOfWord(word);
+    if (IsSwitchWord(word)) {
+        std::string digits;
+        for (const SettingRow *row : rows)
+            digits += SwitchDigit(s.*row->switchField);
+        return digits;
+    }
+    assert(rows.size() == 1);
+    const SettingRow &row = *rows[0];
+    int32_t value = s.*row.numberField;
+    if (row.numberField == &DisplaySettings::VIEWLAT) value = viewLat;
+    if (row.numberField == &DisplaySettings::VIEWLON) value = viewLon;
+    switch (row.kind) {
+    case SettingKind::Colour:
+        return ColourWord(value);
+    case SettingKind::Integer:
+        return std::to_string(value);
+    default:
+        return FormatThousandths(value);
+    }
+}
+
 // ---- Applying: one routine per word, each given a non-empty word ----
 //
 // Each routine parses its word and stores only a valid value; an invalid word
 // leaves its settings as they were.
-
-using WordApplier = void (*)(std::string_view word, DisplaySettings &s);
 
 uint8_t SwitchFromChar(char c) {
     return c == '1' ? 1 : 0;
@@ -63,33 +110,18 @@ int32_t ParseBoundedThousandths(std::string_view word, int32_t limit) {
     return value;
 }
 
-// Word 1.
-void ApplyViewLatWord(std::string_view word, DisplaySettings &s) {
-    int32_t value = ParseBoundedThousandths(word, kLatitudeLimit);
-    if (value != NO_VALUE) s.VIEWLAT = value;
-}
-
-// Word 2.
-void ApplyViewLonWord(std::string_view word, DisplaySettings &s) {
-    int32_t value = ParseBoundedThousandths(word, kLongitudeLimit);
-    if (value != NO_VALUE) s.VIEWLON = value;
-}
-
-// Word 3 is reserved: read like word 2 and not used.
-void ApplyReservedWord(std::string_view word, DisplaySettings &) {
-    (void)ParseBoundedThousandths(word, kLongitudeLimit);
-}
-
-// Word 4: 1 to 5 digits; switches beyond the word's length keep their values.
-void ApplyWindowSwitchesWord(std::string_view word, DisplaySettings &s) {
-    const std::array<SwitchField *, 5> switches = {&s.mouseButton2, &s.DESKTOP, &s.IDLEDRAW,
-                                                   &s.CROSSHAIR, &s.useMenuBar};
-    if (word.size() > switches.size()) return;
+// The window switches: 1 to 5 digits; switches beyond the word's length keep
+// their values.
+bool ApplyWindowSwitches(std::string_view word, DisplaySettings &s) {
+    const std::vector<const SettingRow *> &rows = RowsOfWord(kWindowWord);
+    if (word.size() > rows.size()) return false;
     for (std::size_t i = 0; i < word.size(); i++)
-        *switches[i] = SwitchFromChar(word[i]);
+        s.*rows[i]->switchField = SwitchFromChar(word[i]);
+    return true;
 }
 
-// Word 5 in the older form of six digits: no 15-degree lines and no
+// The grid word in the older form of six digits: parallels every 10 and 30,
+// meridians every 10 and 30, polar circles, tropics; no 15-degree lines and no
 // equator-and-poles choice, which keep their values. A 10-degree spacing wins
 // over a 30-degree one given with it.
 void ApplyOlderGridWord(std::string_view word, DisplaySettings &s) {
@@ -108,43 +140,44 @@ void ApplyOlderGridWord(std::string_view word, DisplaySettings &s) {
     s.GRIDTROPIC = SwitchFromChar(word[5]);
 }
 
-// Word 5: six digits (older form), or eight or more of which the first nine
-// count (a missing ninth turns the equator-and-poles choice off); any other
-// length changes nothing.
-void ApplyGridWord(std::string_view word, DisplaySettings &s) {
+// The grid word: six digits (older form), or eight or more of which the first
+// nine count (a missing ninth turns the equator-and-poles choice off); any
+// other length changes nothing.
+bool ApplyGridSwitches(std::string_view word, DisplaySettings &s) {
     if (word.size() == 6) {
         ApplyOlderGridWord(word, s);
-        return;
+        return true;
     }
-    if (word.size() < 8) return;
-    const std::array<SwitchField *, 9> switches = {&s.gridLat10, &s.gridLat15,  &s.gridLat30,
-                                                   &s.gridLon10, &s.gridLon15,  &s.gridLon30,
-                                                   &s.GRIDPOLAR, &s.GRIDTROPIC, &s.gridLat90};
-    for (std::size_t i = 0; i < switches.size(); i++)
-        *switches[i] = i < word.size() ? SwitchFromChar(word[i]) : 0;
+    if (word.size() < 8) return false;
+    const std::vector<const SettingRow *> &rows = RowsOfWord(kGridWord);
+    for (std::size_t i = 0; i < rows.size(); i++)
+        s.*rows[i]->switchField = i < word.size() ? SwitchFromChar(word[i]) : 0;
+    return true;
 }
 
-// Word 6: 2 to 4 digits for SUNLIGHT, SHADING, SPACE, STARLIGHT; the missing
-// ones are OFF. Then STARLIGHT implies SPACE, and SPACE implies SUNLIGHT.
-void ApplyLightingWord(std::string_view word, DisplaySettings &s) {
-    if (word.size() < 2 || word.size() > 4) return;
-    uint8_t sunlight = SwitchFromChar(word[0]);
-    uint8_t shading = SwitchFromChar(word[1]);
-    uint8_t space = word.size() >= 3 ? SwitchFromChar(word[2]) : 0;
-    uint8_t starlight = word.size() >= 4 ? SwitchFromChar(word[3]) : 0;
-    if (starlight) space = 1;
-    if (space) sunlight = 1;
-    if (!sunlight) space = starlight = 0;
-    s.SUNLIGHT = sunlight;
-    s.SHADING = shading;
-    s.SPACE = space;
-    s.STARLIGHT = starlight;
-}
-
-// Word 7: seconds from 0 to 86400; 0 is stored as it is.
-void ApplyRefreshWord(std::string_view word, DisplaySettings &s) {
-    int32_t value = ParseInteger(word);
-    if (value != NO_VALUE && value >= 0 && value <= kRefreshMax) s.REFRESH = value;
+// The lighting word: 2 to 4 digits for SUNLIGHT, SHADING, SPACE, STARLIGHT;
+// the missing ones are OFF. The lighting chain then makes them consistent.
+bool ApplyLightingSwitches(std::string_view word, DisplaySettings &s) {
+    const std::vector<const SettingRow *> &rows = RowsOfWord(kLightingWord);
+    if (word.size() < 2 || word.size() > rows.size()) return false;
+    Lighting lighting;
+    for (std::size_t i = 0; i < rows.size(); i++) {
+        const uint8_t digit = i < word.size() ? SwitchFromChar(word[i]) : 0;
+        const SwitchMember field = rows[i]->switchField;
+        if (field == &DisplaySettings::SUNLIGHT)
+            lighting.sunlight = digit;
+        else if (field == &DisplaySettings::SPACE)
+            lighting.space = digit;
+        else if (field == &DisplaySettings::STARLIGHT)
+            lighting.starlight = digit;
+        else
+            s.*field = digit; // SHADING, outside the chain
+    }
+    lighting = NormaliseLighting(lighting);
+    s.SUNLIGHT = lighting.sunlight;
+    s.SPACE = lighting.space;
+    s.STARLIGHT = lighting.starlight;
+    return true;
 }
 
 // The older background word: a grey level in percent, 0 to 100.
@@ -154,17 +187,6 @@ int32_t ColourOfGreyPercent(int32_t percent) {
     if (percent < 70) return COLOUR_GRAY;
     if (percent < 90) return COLOUR_PALEGRAY;
     return COLOUR_WHITE;
-}
-
-// Word 8: a grey percentage (older form), or any of the sixteen colour names.
-void ApplyBackColourWord(std::string_view word, DisplaySettings &s) {
-    int32_t percent = ParseInteger(word);
-    if (percent != NO_VALUE && percent >= 0 && percent <= 100) {
-        s.BACKCOLOR = ColourOfGreyPercent(percent);
-        return;
-    }
-    int32_t colour = ParseColour(word, kColourLimitAll);
-    if (colour != NO_VALUE) s.BACKCOLOR = colour;
 }
 
 // The older grid-colour words: a colour letter and a percentage.
@@ -178,44 +200,66 @@ constexpr OlderGridColour kOlderGridColours[] = {
     {"M100", COLOUR_PINK},    {"M50", COLOUR_PURPLE},
 };
 
-// Word 9: a letter and a percentage from 0 to 100 (older form; only the eight
-// words above change anything), or a colour name other than pale gray.
-void ApplyGridColourWord(std::string_view word, DisplaySettings &s) {
-    assert(!word.empty());
-    int32_t percent = ParseInteger(word.substr(1));
-    if (percent != NO_VALUE && percent >= 0 && percent <= 100) {
+// The older forms of the colour words: the background as a grey percentage,
+// the grid colour as a letter and a percentage from 0 to 100 (only the eight
+// words above change anything). Returns true when `word` is in an older form.
+bool ApplyOlderColourWord(const SettingRow &row, std::string_view word, DisplaySettings &s) {
+    if (row.numberField == &DisplaySettings::BACKCOLOR) {
+        int32_t percent = ParseInteger(word);
+        if (percent == NO_VALUE || percent < 0 || percent > 100) return false;
+        s.BACKCOLOR = ColourOfGreyPercent(percent);
+        return true;
+    }
+    if (row.numberField == &DisplaySettings::GRIDCOLOR) {
+        int32_t percent = ParseInteger(word.substr(1));
+        if (percent == NO_VALUE || percent < 0 || percent > 100) return false;
         for (const OlderGridColour &older : kOlderGridColours)
             if (SameWord(word, older.word)) s.GRIDCOLOR = older.colour;
-        return;
+        return true;
     }
-    int32_t colour = ParseColour(word, kColourLimitNoPaleGray);
-    if (colour != NO_VALUE) s.GRIDCOLOR = colour;
+    return false;
 }
 
-// Word 10: any thousandths value of magnitude up to 90 degrees.
-void ApplyTwilightWord(std::string_view word, DisplaySettings &s) {
-    int32_t value = ParseBoundedThousandths(word, kTwilightLimit);
-    if (value != NO_VALUE) s.TWILIGHT = value;
+// A word of one number: an angle in thousandths within the row's limit for
+// the string, an integer within SET's range (REFRESH: 0 is stored as it is),
+// or a colour name within SET's limit (after the older forms).
+bool ApplyNumberWord(const SettingRow &row, std::string_view word, DisplaySettings &s) {
+    int32_t value = NO_VALUE;
+    switch (row.kind) {
+    case SettingKind::Integer:
+        value = ParseInteger(word);
+        if (value != NO_VALUE && (value < row.low || value > row.high)) value = NO_VALUE;
+        break;
+    case SettingKind::Colour:
+        if (ApplyOlderColourWord(row, word, s)) return true;
+        value = ParseColour(word, row.high);
+        break;
+    default:
+        assert(row.stringLimit > 0);
+        value = ParseBoundedThousandths(word, row.stringLimit);
+        break;
+    }
+    if (value == NO_VALUE) return false;
+    s.*row.numberField = value;
+    return true;
 }
 
-// Word 11: one of the nine land and water colours.
-void ApplyLandColourWord(std::string_view word, DisplaySettings &s) {
-    int32_t colour = ParseColour(word, kColourLimitLandWater);
-    if (colour != NO_VALUE) s.LANDCOLOR = colour;
+// Applies word `index` (1..12); returns false when the word was not valid.
+bool ApplyWord(std::size_t index, std::string_view word, DisplaySettings &s) {
+    switch (index) {
+    case kReservedWord:
+        // Read like the longitude word and not used.
+        return ParseBoundedThousandths(word, 180000) != NO_VALUE;
+    case kWindowWord:
+        return ApplyWindowSwitches(word, s);
+    case kGridWord:
+        return ApplyGridSwitches(word, s);
+    case kLightingWord:
+        return ApplyLightingSwitches(word, s);
+    default:
+        return ApplyNumberWord(*RowsOfWord(index)[0], word, s);
+    }
 }
-
-// Word 12: the same colours.
-void ApplyWaterColourWord(std::string_view word, DisplaySettings &s) {
-    int32_t colour = ParseColour(word, kColourLimitLandWater);
-    if (colour != NO_VALUE) s.WATERCOLOR = colour;
-}
-
-// The routines of the words, in word order.
-constexpr std::array<WordApplier, kSettingsWordCount> kWordAppliers = {
-    ApplyViewLatWord,    ApplyViewLonWord,  ApplyReservedWord,   ApplyWindowSwitchesWord,
-    ApplyGridWord,       ApplyLightingWord, ApplyRefreshWord,    ApplyBackColourWord,
-    ApplyGridColourWord, ApplyTwilightWord, ApplyLandColourWord, ApplyWaterColourWord,
-};
 
 } // namespace
 
@@ -226,37 +270,32 @@ std::string EncodeSettings(const DisplaySettings &s) {
         viewLat = s.VIEWLAT;
         viewLon = s.VIEWLON;
     }
-    const std::array<std::string, kSettingsWordCount> words = {
-        FormatThousandths(viewLat),
-        FormatThousandths(viewLon),
-        "+0",
-        SwitchDigits(std::array<uint8_t, 5>{s.mouseButton2, s.DESKTOP, s.IDLEDRAW, s.CROSSHAIR,
-                                            s.useMenuBar}),
-        SwitchDigits(std::array<uint8_t, 9>{s.gridLat10, s.gridLat15, s.gridLat30, s.gridLon10,
-                                            s.gridLon15, s.gridLon30, s.GRIDPOLAR, s.GRIDTROPIC,
-                                            s.gridLat90}),
-        SwitchDigits(std::array<uint8_t, 4>{s.SUNLIGHT, s.SHADING, s.SPACE, s.STARLIGHT}),
-        std::to_string(s.REFRESH.load()),
-        ColourWord(s.BACKCOLOR),
-        ColourWord(s.GRIDCOLOR),
-        FormatThousandths(s.TWILIGHT),
-        ColourWord(s.LANDCOLOR),
-        ColourWord(s.WATERCOLOR),
-    };
-    std::string line = words[0];
-    for (std::size_t i = 1; i < words.size(); i++)
-        line += ' ' + words[i];
+    std::string line;
+    for (std::size_t word = 1; word <= kSettingsWordCount; word++) {
+        if (word > 1) line += ' ';
+        line += EncodeWord(word, s, viewLat, viewLon);
+    }
     return line;
 }
 
 void ApplySettings(std::string_view text, DisplaySettings &s) {
+    ApplySettingsReporting(text, s, nullptr);
+}
+
+void ApplySettingsReporting(std::string_view text, DisplaySettings &s,
+                            std::vector<std::size_t> *invalidWords) {
     if (text.empty()) return;
     std::string rest(text);
     std::array<std::string, kSettingsWordCount> words;
     for (std::string &word : words)
         word = NextWord(rest);
+    RowsOfWord(1); // the word table is built before the critical section is taken
+    if (invalidWords != nullptr) invalidWords->reserve(invalidWords->size() + words.size());
 
     CriticalSectionGuard guard; // the drawing thread never sees half a string applied
-    for (std::size_t i = 0; i < words.size(); i++)
-        if (!words[i].empty()) kWordAppliers[i](words[i], s); // a missing word changes nothing
+    for (std::size_t i = 0; i < words.size(); i++) {
+        if (words[i].empty()) continue; // a missing word changes nothing
+        if (!ApplyWord(i + 1, words[i], s) && invalidWords != nullptr)
+            invalidWords->push_back(i + 1);
+    }
 }

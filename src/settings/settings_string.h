@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/display_settings.h"
 
@@ -54,3 +55,9 @@ std::string EncodeSettings(const DisplaySettings &settings = displaySettings);
 // menu synchronisation turns it into 1). Moves no check mark and requests no
 // redraw.
 void ApplySettings(std::string_view text, DisplaySettings &settings = displaySettings);
+
+// ApplySettings that also lists, in `invalidWords` (when not nullptr), the
+// numbers (1..12) of the words present but not valid, so that a caller can say
+// which words it ignored.
+void ApplySettingsReporting(std::string_view text, DisplaySettings &settings,
+                            std::vector<std::size_t> *invalidWords);
