@@ -62,7 +62,8 @@ constexpr ColourCodeName kColourCodeNames[16] = {
 using Int32Field = RelaxedAtomic<int32_t>;
 using SwitchField = RelaxedAtomic<uint8_t>;
 
-// The fields as they stand after static initialisation (start-up step 1).
+// The fields with the values they have before anything runs: the record is
+// static, so these hold from the first instruction of the program.
 struct DisplaySettings {
     // View and size.
     Int32Field VIEWLAT{0};      // -90000..90000, centre of the view
@@ -133,12 +134,12 @@ struct DisplaySettings {
 // The one record of the process.
 extern DisplaySettings displaySettings;
 
-// Start-up step 2, program start: the profile name, the colours of new
-// graphics, and the grid and background colours unknown until the main window
-// assigns its defaults.
+// The values set as the program starts, before the command line is read: the
+// profile name, the colours of new graphics, and the grid and background
+// colours, unknown until the main window assigns its defaults.
 void SetProgramStartSettings(DisplaySettings &s);
 
-// Start-up step 3, at the creation of the main window once the time zone is
+// The defaults the main window assigns as it is created, once the time zone is
 // known: the view, lighting, grid and colour defaults that a saved settings
 // string may then override.
 void AssignStartupDefaults(DisplaySettings &s);

@@ -74,8 +74,9 @@ void CompareGrid(DrawState &ds, const GridSwitches &g, int32_t gridColour) {
     }
 }
 
-// Steps 4 to 12 of a cycle, inside the critical section: the snapshot and the
-// decisions. Returns the new diameter.
+// The start of a cycle, inside the critical section: the snapshot of the
+// settings and the decisions of what must be redone, taken together so that
+// no change made meanwhile is half seen. Returns the new diameter.
 int32_t TakeSnapshot(DrawState &ds) {
     DisplaySettings &s = displaySettings;
     RememberedSettings &m = ds.mem;
@@ -173,7 +174,8 @@ void TraceFlags(const DrawState &ds) {
     DiagPrint("Sun, Space, 3-D: %i%i%i\n", ds.mem.SUNLIGHT, ds.mem.SPACE, ds.mem.SHADING);
 }
 
-// Step 14: a new diameter. Returns false when the globe would have no pels.
+// A new diameter: the projection and what depends on the size. Returns false
+// when the globe would have no pels.
 bool TakeNewSize(DrawState &ds, int32_t newDiameter) {
     int32_t r = std::min((newDiameter - 1) / 2, 511);
     if (r < 1) {
@@ -206,7 +208,8 @@ bool EnsureArray(std::vector<T> &array, std::size_t count) {
     return true;
 }
 
-// Steps 15 to 21: surfaces, colours, arrays, overlay. False: abandon.
+// Makes ready what the passes draw on: surfaces, colours, the row arrays and
+// the overlay. False: abandon the cycle.
 bool PrepareSurfaces(DrawState &ds) {
     DrawSurfaces &s = drawSurfaces;
     int32_t d = displaySettings.DIAMETER;
@@ -234,7 +237,8 @@ bool PrepareSurfaces(DrawState &ds) {
     return true;
 }
 
-// Steps 22 to 27: the overlay passes and the transfer of their work.
+// The overlay passes (background, grid, graphics, text) and the transfer of
+// what they drew to the window.
 bool RunOverlayPasses(DrawState &ds) {
     if (ds.flags.Partback) {
         BackgroundPass(ds);

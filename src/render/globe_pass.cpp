@@ -242,7 +242,8 @@ inline int32_t LightLevel(const GlobeRun &run, int32_t x, int32_t y, int32_t z32
     return run.lightTable[lightCos / 4 + kLightCosSteps];
 }
 
-// Step 1 of the set-up: the light vector, and the lighting actually used.
+// The first part of setting up a pass: the light vector, and the lighting
+// actually used (a Sun that cannot be placed lights the globe flatly).
 void SetUpLight(GlobeRun &run, const DrawState &ds, const ViewSnapshot &view) {
     GlobeLighting remembered{ds.mem.SUNLIGHT != 0, ds.mem.SPACE != 0, ds.mem.STARLIGHT != 0,
                              ds.mem.SHADING != 0, ds.mem.TWILIGHT};
@@ -274,7 +275,8 @@ void SetUpLight(GlobeRun &run, const DrawState &ds, const ViewSnapshot &view) {
     }
 }
 
-// Step 2 of the set-up: the three dithering channels on the error array.
+// The second part of setting up a pass, once the light is known: the three
+// dithering channels on the error array.
 void SetUpChannels(GlobeRun &run, const DrawState &ds) {
     const ColourTables &tables = colourSetup.tables;
     const std::span<const int32_t> brightness(colourSetup.brightness);
