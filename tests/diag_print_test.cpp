@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -144,28 +145,147 @@ TEST_F(DiagQueueTest, PartialLineSurvivesAMissingViewer) {
     EXPECT_EQ(got[0].text, "abcdef");
 }
 
-TEST_F(DiagQueueTest, FullQueueNeverBlocksAndKeepsTheLine) {
+// With the queue full, a line is dropped whole and counted; the count goes
+// out as a line of its own with the next line the queue takes. The echo to
+// standard error gets every line either way.
+TEST_F(DiagQueueTest, FullQueueDropsWholeLinesAndReportsThem) {
     mq_attr attr{};
     ASSERT_EQ(mq_getattr(queue_, &attr), 0);
+    ASSERT_LE(attr.mq_maxmsg, 10);
+    SetDiagEcho(true);
+    testing::internal::CaptureStderr();
+    std::vector<Received> filled;
     OnFreshThread([&] {
         for (long i = 0; i < attr.mq_maxmsg; i++)
             ASSERT_EQ(DiagPrint("fill %ld\n", i), 7);
-        EXPECT_EQ(DiagPrint("kept\n"), -4);
-        // A full line whose hand-over failed must not grow past its buffer.
+        EXPECT_EQ(DiagPrint("dropped\n"), -4);
+        // A line reaching 101 characters goes out as a piece, and is dropped
+        // as one; the rest of the text starts a new line.
         EXPECT_EQ(DiagPrint("%s", std::string(200, 'k').c_str()), -4);
-        EXPECT_EQ(DiagPrint("more\n"), -4);
-        DiagElement e; // room for the full line and the empty one after it
-        ASSERT_EQ(DiagQueueReceive(queue_, e, 1000), 1);
-        ASSERT_EQ(DiagQueueReceive(queue_, e, 1000), 1);
-        EXPECT_EQ(DiagPrint("\n"), 1);
+        EXPECT_EQ(DiagPrint("m\n"), -4);
+        // Every line of one call is tried, and counted when dropped.
+        EXPECT_EQ(DiagPrint("a\nb\n"), -4);
+        filled = Drain();
+        EXPECT_EQ(DiagPrint("after\n"), 6);
     });
+    std::string err = testing::internal::GetCapturedStderr();
+    SetDiagEcho(false);
+
+    ASSERT_EQ(filled.size(), static_cast<std::size_t>(attr.mq_maxmsg));
+    for (long i = 0; i < attr.mq_maxmsg; i++)
+        EXPECT_EQ(filled[i].text, "fill " + std::to_string(i));
     std::vector<Received> got = Drain();
-    ASSERT_FALSE(got.empty());
-    std::string expected = "kept" + std::string(97, 'k');
-    bool found = false;
-    for (const Received &r : got)
-        found = found || r.text == expected;
-    EXPECT_TRUE(found) << "the refused line goes out with the next hand-over";
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].text, "(5 lines lost)");
+    EXPECT_EQ(got[0].length, 15);
+    EXPECT_EQ(got[1].text, "after");
+
+    std::string expectedErr;
+    for (long i = 0; i < attr.mq_maxmsg; i++)
+        expectedErr += "fill " + std::to_string(i) + "\n";
+    expectedErr +=
+        "dropped\n" + std::string(101, 'k') + "\n" + std::string(99, 'k') + "m\na\nb\nafter\n";
+    EXPECT_EQ(err, expectedErr);
+}
+
+// Many threads write far more lines than the queue holds while a reader drains
+// it slowly. Every element is one whole line of one writer, in each writer's
+// order, or a count of lost lines; received and lost lines add up to the lines
+// written, and the echo has every line.
+TEST_F(DiagQueueTest, ManyWritersSlowReaderLinesStayWhole) {
+    constexpr int kWriters = 8;
+    constexpr int kLinesEach = 2000;
+    mq_attr attr{};
+    ASSERT_EQ(mq_getattr(queue_, &attr), 0);
+
+    SetDiagEcho(true);
+    testing::internal::CaptureStderr();
+    std::atomic<int> writersDone{0};
+    std::vector<std::string> received;
+    std::thread reader([&] {
+        // Start reading only once the writers have filled the queue, so that
+        // lines are dropped for certain; then read slowly.
+        mq_attr now{};
+        for (int i = 0; i < 10000 && writersDone.load() < kWriters; i++) {
+            if (mq_getattr(queue_, &now) == 0 && now.mq_curmsgs >= attr.mq_maxmsg) break;
+            usleep(1000);
+        }
+        DiagElement e;
+        for (;;) {
+            int got = DiagQueueReceive(queue_, e, 100);
+            if (got == 1) {
+                received.push_back(e.text);
+                usleep(200);
+            } else if (writersDone.load() == kWriters) {
+                break;
+            }
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; w++) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kLinesEach; i++) {
+                // Two calls per line: a dropped line must not leave its start
+                // behind for the next one.
+                DiagPrint("w%d ", w);
+                DiagPrint("line %d\n", i);
+            }
+            writersDone++;
+        });
+    }
+    for (std::thread &t : writers)
+        t.join();
+    reader.join();
+    // The queue is empty again: the next line carries the count still pending.
+    OnFreshThread([] { EXPECT_EQ(DiagPrint("final\n"), 6); });
+    std::string err = testing::internal::GetCapturedStderr();
+    SetDiagEcho(false);
+    for (const Received &r : Drain())
+        received.push_back(r.text);
+
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "final");
+    received.pop_back();
+    std::vector<int> next(kWriters, 0); // lowest line number each writer may show next
+    long lines = 0, lost = 0, notices = 0;
+    for (const std::string &text : received) {
+        int w = -1, i = -1, n = 0;
+        long count = 0;
+        if (std::sscanf(text.c_str(), "w%d line %d%n", &w, &i, &n) == 2 &&
+            n == static_cast<int>(text.size()) && w >= 0 && w < kWriters && i < kLinesEach) {
+            EXPECT_GE(i, next[w]) << "out of order or repeated: " << text;
+            next[w] = i + 1;
+            lines++;
+        } else if (std::sscanf(text.c_str(), "(%ld lines lost)%n", &count, &n) == 1 &&
+                   n == static_cast<int>(text.size()) && count > 0) {
+            lost += count;
+            notices++;
+        } else {
+            ADD_FAILURE() << "not a whole line of a writer: '" << text << "'";
+        }
+    }
+    EXPECT_GT(notices, 0) << "the queue never overflowed";
+    EXPECT_EQ(lines + lost, static_cast<long>(kWriters) * kLinesEach)
+        << lines << " received, " << lost << " reported lost";
+
+    // The echo: every line of every writer, whole and in each writer's order.
+    std::vector<int> echoed(kWriters, 0);
+    std::size_t pos = 0;
+    while (pos < err.size()) {
+        std::size_t end = err.find('\n', pos);
+        ASSERT_NE(end, std::string::npos);
+        std::string text = err.substr(pos, end - pos);
+        pos = end + 1;
+        if (text == "final") continue;
+        int w = -1, i = -1, n = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "w%d line %d%n", &w, &i, &n), 2) << text;
+        ASSERT_EQ(n, static_cast<int>(text.size())) << text;
+        ASSERT_TRUE(w >= 0 && w < kWriters) << text;
+        EXPECT_EQ(i, echoed[w]) << text;
+        echoed[w] = i + 1;
+    }
+    for (int w = 0; w < kWriters; w++)
+        EXPECT_EQ(echoed[w], kLinesEach) << "writer " << w;
 }
 
 TEST_F(DiagQueueTest, QueueOfAnotherUserIsIgnored) {
