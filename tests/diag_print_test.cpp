@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -347,7 +349,25 @@ struct Viewer {
     int err = -1; // read end of its standard error
 };
 
-Viewer StartViewer(const std::vector<std::string> &args) {
+// The test's environment with the variables `unset` removed and `set`
+// ("NAME=value") added.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string> &unset,
+                                         const std::vector<std::string> &set) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; e++) {
+        std::string entry = *e;
+        bool drop = false;
+        for (const std::string &name : unset)
+            drop = drop || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!drop) env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+// Starts terrova-diag with `args`, in the test's environment or in `env`.
+Viewer StartViewer(const std::vector<std::string> &args,
+                   const std::vector<std::string> *env = nullptr) {
     std::string path = std::string(TERROVA_BIN_DIR) + "/terrova-diag";
     std::vector<char *> argv;
     argv.push_back(path.data());
@@ -363,8 +383,16 @@ Viewer StartViewer(const std::vector<std::string> &args) {
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char *> envp;
+    if (env != nullptr) {
+        for (const std::string &e : *env)
+            envp.push_back(const_cast<char *>(e.c_str()));
+        envp.push_back(nullptr);
+    }
     Viewer v;
-    EXPECT_EQ(posix_spawn(&v.pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&v.pid, path.c_str(), &actions, nullptr, argv.data(),
+                          env != nullptr ? envp.data() : environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -387,6 +415,20 @@ int WaitExit(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits up to about 10 s for the process to end; kills it when it does not.
+// Returns its exit status as WaitExit does, or -1 when it had to be killed.
+int WaitExitWithin(pid_t pid) {
+    for (int i = 0; i < 1000; i++) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    WaitExit(pid);
+    return -1;
 }
 
 bool QueueExists(const std::string &name) {
@@ -461,20 +503,182 @@ TEST(DiagViewer, SecondViewerIsRefusedAndSignalEndsTheFirst) {
     EXPECT_FALSE(QueueExists(name));
 }
 
+// A viewer that takes over a queue left by one that crashed says how many
+// lines were waiting in it, then shows them.
 TEST(DiagViewer, TakesOverAQueueLeftBehind) {
     std::string name = UniqueQueueName();
     mqd_t left = DiagQueueCreate(name); // as if a viewer had crashed
     ASSERT_NE(left, (mqd_t)-1);
     mq_close(left);
     SetDiagQueueName(name);
-    OnFreshThread([] { DiagPrint("waiting\n"); });
+    OnFreshThread([] {
+        DiagPrint("waiting\n");
+        DiagPrint("and waiting\n");
+    });
     SetDiagQueueName("/terrova-test.none");
 
-    Viewer v = StartViewer({"-n", "1", "--raw", "--queue", name});
-    EXPECT_EQ(ReadAll(v.out), "waiting\n");
-    ReadAll(v.err);
+    Viewer v = StartViewer({"-n", "2", "--raw", "--queue", name});
+    EXPECT_EQ(ReadAll(v.out), "waiting\nand waiting\n");
+    std::string err = ReadAll(v.err);
+    EXPECT_NE(err.find(name + " still held 2 lines"), std::string::npos) << err;
     EXPECT_EQ(WaitExit(v.pid), 0);
     EXPECT_FALSE(QueueExists(name));
+}
+
+// Control and escape bytes of a line are shown as \xHH, whether DiagPrint
+// stored them or another writer of this user put them on the queue.
+TEST(DiagViewer, ShowsControlBytesEscaped) {
+    std::string name = UniqueQueueName();
+    Viewer v = StartViewer({"-n", "3", "--raw", "--queue", name});
+    ASSERT_TRUE(WaitForQueue(name));
+    SetDiagQueueName(name);
+    OnFreshThread([] {
+        DiagPrint("clear \x1b[2J\x1b]0;title\x07 done\n");
+        DiagPrint("del \x7f \xc2\xb0\n");
+    });
+    SetDiagQueueName("/terrova-test.none");
+    mqd_t q = mq_open(name.c_str(), O_WRONLY);
+    ASSERT_NE(q, (mqd_t)-1) << std::strerror(errno);
+    DiagElement e{};
+    const char foreign[] = "cr\rlf\nend";
+    std::memcpy(e.text, foreign, sizeof foreign);
+    e.length = sizeof foreign;
+    ASSERT_EQ(mq_send(q, reinterpret_cast<const char *>(&e), kDiagHeaderSize + sizeof foreign, 0),
+              0);
+    mq_close(q);
+
+    EXPECT_EQ(ReadAll(v.out), "clear \\x1b[2J\\x1b]0;title done\n"
+                              "del \\x7f \xc2\xb0\n"
+                              "cr\\x0dlf\\x0aend\n");
+    ReadAll(v.err);
+    EXPECT_EQ(WaitExit(v.pid), 0);
+}
+
+TEST(DiagViewer, StopSignalsEndItCleanly) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        std::string name = UniqueQueueName();
+        Viewer v = StartViewer({"--queue", name});
+        ASSERT_TRUE(WaitForQueue(name));
+        kill(v.pid, sig);
+        ReadAll(v.out);
+        ReadAll(v.err);
+        EXPECT_EQ(WaitExit(v.pid), 0) << strsignal(sig);
+        EXPECT_FALSE(QueueExists(name)) << strsignal(sig);
+    }
+}
+
+// Where the viewer keeps its lock: in $XDG_RUNTIME_DIR when set, else in a
+// folder of the user's own under $TMPDIR (or /tmp), which it creates with mode
+// 0700 and refuses when another user could have set it up or write to it.
+TEST(DiagViewer, LockFolder) {
+    char scratchTemplate[] = "/tmp/terrova-lock-test.XXXXXX";
+    ASSERT_NE(mkdtemp(scratchTemplate), nullptr);
+    const std::string scratch = scratchTemplate;
+    const std::string own = "/terrova-" + std::to_string(geteuid());
+    struct Case {
+        const char *what;
+        std::string env;                                  // "XDG_RUNTIME_DIR=..." or "TMPDIR=..."
+        std::function<void(const std::string &)> prepare; // given the case's folder
+        std::string lockFolder; // relative to the case's folder; empty: refused
+        const char *complaint;  // for a refusal
+        bool needsRoot;
+    } cases[] = {
+        {"runtime folder", "XDG_RUNTIME_DIR=", [](const std::string &d) { mkdir(d.c_str(), 0700); },
+         "/", nullptr, false},
+        {"runtime folder others may write to", "XDG_RUNTIME_DIR=",
+         [](const std::string &d) {
+             mkdir(d.c_str(), 0700);
+             chmod(d.c_str(), 0777);
+         },
+         "", "others may write", false},
+        {"own folder created", "TMPDIR=", [](const std::string &) {}, own, nullptr, false},
+        {"own folder kept", "TMPDIR=",
+         [&](const std::string &d) { mkdir((d + own).c_str(), 0700); }, own, nullptr, false},
+        {"own folder others may write to", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + own).c_str(), 0700);
+             chmod((d + own).c_str(), 0777);
+         },
+         "", "others may write", false},
+        {"own folder group may write to", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + own).c_str(), 0700);
+             chmod((d + own).c_str(), 0770);
+         },
+         "", "others may write", false},
+        {"own folder is a symbolic link", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + "/elsewhere").c_str(), 0700);
+             symlink((d + "/elsewhere").c_str(), (d + own).c_str());
+         },
+         "", "symbolic link", false},
+        {"own folder is a file", "TMPDIR=",
+         [&](const std::string &d) { close(open((d + own).c_str(), O_CREAT | O_WRONLY, 0600)); },
+         "", "not a folder", false},
+        {"own folder of another user", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + own).c_str(), 0700);
+             EXPECT_EQ(chown((d + own).c_str(), 12345, 12345), 0);
+         },
+         "", "another user", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        if (c.needsRoot && geteuid() != 0) continue;
+        const std::string folder = scratch + "/" + std::to_string(n++);
+        if (c.env.rfind("TMPDIR=", 0) == 0) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        }
+        c.prepare(folder);
+        std::vector<std::string> env =
+            EnvironmentWith({"XDG_RUNTIME_DIR", "TMPDIR"}, {c.env + folder});
+        std::string name = UniqueQueueName();
+        Viewer v = StartViewer({"--queue", name}, &env);
+        if (c.lockFolder.empty()) {
+            EXPECT_EQ(WaitExitWithin(v.pid), 1) << c.what;
+            ReadAll(v.out);
+            std::string err = ReadAll(v.err);
+            EXPECT_NE(err.find(c.complaint), std::string::npos) << c.what << ": " << err;
+            EXPECT_NE(err.find(folder), std::string::npos) << c.what << ": " << err;
+            EXPECT_FALSE(QueueExists(name)) << c.what;
+            mq_unlink(name.c_str()); // when a viewer started although it should not have
+            continue;
+        }
+        ASSERT_TRUE(WaitForQueue(name)) << c.what;
+        std::string lockFolder = folder + (c.lockFolder == "/" ? "" : c.lockFolder);
+        struct stat st {};
+        EXPECT_EQ(lstat(lockFolder.c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        std::string lock = lockFolder + "/terrova-diag" + name.substr(1) + ".lock";
+        EXPECT_EQ(lstat(lock.c_str(), &st), 0) << c.what << ": " << lock;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        kill(v.pid, SIGTERM);
+        ReadAll(v.out);
+        ReadAll(v.err);
+        EXPECT_EQ(WaitExit(v.pid), 0) << c.what;
+    }
+    std::string remove = "rm -rf '" + scratch + "'";
+    EXPECT_EQ(std::system(remove.c_str()), 0);
+}
+
+// A queue under the viewer's name that belongs to another user: the viewer
+// says so, naming the queue, and leaves it alone.
+TEST(DiagViewer, QueueOfAnotherUserIsNamed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the queue away";
+    std::string name = UniqueQueueName();
+    mqd_t q = DiagQueueCreate(name);
+    ASSERT_NE(q, (mqd_t)-1);
+    ASSERT_EQ(fchown(q, 12345, static_cast<gid_t>(-1)), 0) << std::strerror(errno);
+    mq_close(q);
+
+    Viewer v = StartViewer({"--queue", name});
+    ReadAll(v.out);
+    std::string err = ReadAll(v.err);
+    EXPECT_EQ(WaitExit(v.pid), 1);
+    EXPECT_NE(err.find("the queue " + name + " belongs to another user"), std::string::npos) << err;
+    EXPECT_TRUE(QueueExists(name)) << "another user's queue stays";
+    mq_unlink(name.c_str());
 }
 
 TEST(DiagViewer, UsageErrorsAndHelp) {
