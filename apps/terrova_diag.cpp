@@ -1,8 +1,9 @@
 // terrova-diag: the viewer of Terrova's diagnostic lines.
 //
 // Creates this user's diagnostic queue, prints every line that Terrova's
-// threads hand over, and removes the queue when it ends, so that writers go
-// quiet again. Only one viewer reads a queue at a time.
+// threads hand over (control bytes shown escaped), and removes the queue when
+// it ends, so that writers go quiet again. Only one viewer reads a queue at a
+// time: a lock file in a folder of this user's own keeps a second one off.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "diag/diag_queue.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -34,9 +36,14 @@ const char kUsage[] = "Usage: terrova-diag [--raw] [-n N] [--queue NAME]\n"
                       "                (%s)\n"
                       "  -h, --help    show this help and exit\n"
                       "\n"
-                      "Each line is printed as HH:MM:SS PID TEXT in local time. A line that\n"
-                      "asked for an alert rings the terminal bell. The viewer ends on Ctrl+C,\n"
-                      "SIGTERM or after N lines, and removes the queue when it does.\n";
+                      "Each line is printed as HH:MM:SS PID TEXT in local time, with control\n"
+                      "characters shown as \\xHH. A line that asked for an alert rings the\n"
+                      "terminal bell. When the queue was full a program drops whole lines and\n"
+                      "later says \"(N lines lost)\". The viewer ends on Ctrl+C, SIGTERM or\n"
+                      "after N lines, and removes the queue when it does.\n"
+                      "\n"
+                      "One viewer reads a queue at a time; its lock file is kept in\n"
+                      "$XDG_RUNTIME_DIR, or else in $TMPDIR/terrova-UID (/tmp/terrova-UID).\n";
 
 struct Options {
     bool raw = false;
@@ -83,17 +90,73 @@ int ParseOptions(int argc, char **argv, Options &opt) {
     return 0;
 }
 
+// Why a folder must not hold the lock, or nullptr when it may: it must be a
+// folder of this user that no one else may write to.
+const char *FolderFault(const struct stat &st) {
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (st.st_uid != geteuid()) return "it belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others may write to it";
+    return nullptr;
+}
+
+// Opens the folder for the lock file: $XDG_RUNTIME_DIR when it is set, else
+// "terrova-<uid>" under $TMPDIR or /tmp, created with mode 0700 when missing.
+// A folder that another user owns or may write to is refused, and so is the
+// own folder when it is a symbolic link: someone could otherwise hold the lock
+// first and keep the viewer from starting. Returns the folder's descriptor
+// (its path in `path`), or -1 after saying why.
+int OpenLockFolder(std::string &path) {
+    const char *runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const bool runtime = runtimeDir != nullptr && runtimeDir[0] == '/';
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (runtime) {
+        path = runtimeDir;
+    } else {
+        const char *tmpDir = std::getenv("TMPDIR");
+        path = tmpDir != nullptr && tmpDir[0] == '/' ? tmpDir : "/tmp";
+        path += "/terrova-" + std::to_string(static_cast<unsigned long>(geteuid()));
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "terrova-diag: cannot create the lock folder %s: %s\n",
+                         path.c_str(), std::strerror(errno));
+            return -1;
+        }
+        flags |= O_NOFOLLOW;
+    }
+    const char *fault = nullptr;
+    struct stat st {};
+    int dir = open(path.c_str(), flags);
+    if (dir < 0 && !runtime && lstat(path.c_str(), &st) == 0)
+        fault = S_ISLNK(st.st_mode) ? "it is a symbolic link" : FolderFault(st);
+    else if (dir < 0)
+        fault = std::strerror(errno);
+    else if (fstat(dir, &st) != 0)
+        fault = std::strerror(errno);
+    else
+        fault = FolderFault(st);
+    if (fault != nullptr) {
+        std::fprintf(stderr, "terrova-diag: refusing the lock folder %s: %s\n", path.c_str(),
+                     fault);
+        if (dir >= 0) close(dir);
+        return -1;
+    }
+    return dir;
+}
+
 // Takes the lock that keeps a second viewer off the same queue. Returns the
 // lock's descriptor, or -1 after saying why.
 int LockViewer(const std::string &queue) {
-    const char *runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = runtimeDir && runtimeDir[0] == '/' ? runtimeDir : "/tmp";
-    std::string path = dir + "/terrova-diag" + queue.substr(1) + ".lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string folderPath;
+    int folder = OpenLockFolder(folderPath);
+    if (folder < 0) return -1;
+    std::string name = "terrova-diag" + queue.substr(1) + ".lock";
+    int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int openError = errno;
+    close(folder);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
-        std::fprintf(stderr, "terrova-diag: cannot use the lock file %s: %s\n", path.c_str(),
-                     fd < 0 ? std::strerror(errno) : "owned by another user");
+        std::fprintf(stderr, "terrova-diag: cannot use the lock file %s/%s: %s\n",
+                     folderPath.c_str(), name.c_str(),
+                     fd < 0 ? std::strerror(openError) : "owned by another user");
         if (fd >= 0) close(fd);
         return -1;
     }
@@ -105,16 +168,19 @@ int LockViewer(const std::string &queue) {
     return fd;
 }
 
+// Prints one line. Control and escape bytes of its text are shown as \xHH, so
+// that a line cannot move the cursor, retitle the window or hide itself.
 void PrintElement(const DiagElement &e, bool raw) {
     if (e.length < 0 && isatty(STDOUT_FILENO)) std::fputc('\a', stdout);
+    std::string text = EscapeForTerminal(e.text);
     if (raw) {
-        std::printf("%s\n", e.text);
+        std::printf("%s\n", text.c_str());
     } else {
         time_t when = static_cast<time_t>(e.time);
         struct tm local {};
         localtime_r(&when, &local);
         std::printf("%02d:%02d:%02d %ld %s\n", local.tm_hour, local.tm_min, local.tm_sec,
-                    static_cast<long>(e.pid), e.text);
+                    static_cast<long>(e.pid), text.c_str());
     }
     std::fflush(stdout);
 }
@@ -135,12 +201,25 @@ int main(int argc, char **argv) {
     sigaction(SIGINT, &action, nullptr); // no SA_RESTART: a wait ends on the signal
     sigaction(SIGTERM, &action, nullptr);
 
-    mqd_t q = DiagQueueCreate(opt.queue);
-    if (q == (mqd_t)-1) {
-        std::fprintf(stderr, "terrova-diag: cannot create the queue %s: %s\n", opt.queue.c_str(),
-                     errno == EACCES ? "it belongs to another user" : std::strerror(errno));
+    long stale = 0;
+    mqd_t q = DiagQueueCreate(opt.queue, &stale);
+    if (q == (mqd_t)-1 && errno == EACCES) {
+        std::fprintf(stderr,
+                     "terrova-diag: the queue %s belongs to another user; Terrova's writers "
+                     "ignore it. Have its owner remove it, or read another with --queue NAME.\n",
+                     opt.queue.c_str());
         return 1;
     }
+    if (q == (mqd_t)-1) {
+        std::fprintf(stderr, "terrova-diag: cannot create the queue %s: %s\n", opt.queue.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (stale > 0)
+        std::fprintf(stderr,
+                     "terrova-diag: the queue %s still held %ld line%s from an earlier viewer; "
+                     "they come first\n",
+                     opt.queue.c_str(), stale, stale == 1 ? "" : "s");
 
     int status = 0;
     long seen = 0;

@@ -5,11 +5,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -144,28 +147,147 @@ TEST_F(DiagQueueTest, PartialLineSurvivesAMissingViewer) {
     EXPECT_EQ(got[0].text, "abcdef");
 }
 
-TEST_F(DiagQueueTest, FullQueueNeverBlocksAndKeepsTheLine) {
+// With the queue full, a line is dropped whole and counted; the count goes
+// out as a line of its own with the next line the queue takes. The echo to
+// standard error gets every line either way.
+TEST_F(DiagQueueTest, FullQueueDropsWholeLinesAndReportsThem) {
     mq_attr attr{};
     ASSERT_EQ(mq_getattr(queue_, &attr), 0);
+    ASSERT_LE(attr.mq_maxmsg, 10);
+    SetDiagEcho(true);
+    testing::internal::CaptureStderr();
+    std::vector<Received> filled;
     OnFreshThread([&] {
         for (long i = 0; i < attr.mq_maxmsg; i++)
             ASSERT_EQ(DiagPrint("fill %ld\n", i), 7);
-        EXPECT_EQ(DiagPrint("kept\n"), -4);
-        // A full line whose hand-over failed must not grow past its buffer.
+        EXPECT_EQ(DiagPrint("dropped\n"), -4);
+        // A line reaching 101 characters goes out as a piece, and is dropped
+        // as one; the rest of the text starts a new line.
         EXPECT_EQ(DiagPrint("%s", std::string(200, 'k').c_str()), -4);
-        EXPECT_EQ(DiagPrint("more\n"), -4);
-        DiagElement e; // room for the full line and the empty one after it
-        ASSERT_EQ(DiagQueueReceive(queue_, e, 1000), 1);
-        ASSERT_EQ(DiagQueueReceive(queue_, e, 1000), 1);
-        EXPECT_EQ(DiagPrint("\n"), 1);
+        EXPECT_EQ(DiagPrint("m\n"), -4);
+        // Every line of one call is tried, and counted when dropped.
+        EXPECT_EQ(DiagPrint("a\nb\n"), -4);
+        filled = Drain();
+        EXPECT_EQ(DiagPrint("after\n"), 6);
     });
+    std::string err = testing::internal::GetCapturedStderr();
+    SetDiagEcho(false);
+
+    ASSERT_EQ(filled.size(), static_cast<std::size_t>(attr.mq_maxmsg));
+    for (long i = 0; i < attr.mq_maxmsg; i++)
+        EXPECT_EQ(filled[i].text, "fill " + std::to_string(i));
     std::vector<Received> got = Drain();
-    ASSERT_FALSE(got.empty());
-    std::string expected = "kept" + std::string(97, 'k');
-    bool found = false;
-    for (const Received &r : got)
-        found = found || r.text == expected;
-    EXPECT_TRUE(found) << "the refused line goes out with the next hand-over";
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].text, "(5 lines lost)");
+    EXPECT_EQ(got[0].length, 15);
+    EXPECT_EQ(got[1].text, "after");
+
+    std::string expectedErr;
+    for (long i = 0; i < attr.mq_maxmsg; i++)
+        expectedErr += "fill " + std::to_string(i) + "\n";
+    expectedErr +=
+        "dropped\n" + std::string(101, 'k') + "\n" + std::string(99, 'k') + "m\na\nb\nafter\n";
+    EXPECT_EQ(err, expectedErr);
+}
+
+// Many threads write far more lines than the queue holds while a reader drains
+// it slowly. Every element is one whole line of one writer, in each writer's
+// order, or a count of lost lines; received and lost lines add up to the lines
+// written, and the echo has every line.
+TEST_F(DiagQueueTest, ManyWritersSlowReaderLinesStayWhole) {
+    constexpr int kWriters = 8;
+    constexpr int kLinesEach = 2000;
+    mq_attr attr{};
+    ASSERT_EQ(mq_getattr(queue_, &attr), 0);
+
+    SetDiagEcho(true);
+    testing::internal::CaptureStderr();
+    std::atomic<int> writersDone{0};
+    std::vector<std::string> received;
+    std::thread reader([&] {
+        // Start reading only once the writers have filled the queue, so that
+        // lines are dropped for certain; then read slowly.
+        mq_attr now{};
+        for (int i = 0; i < 10000 && writersDone.load() < kWriters; i++) {
+            if (mq_getattr(queue_, &now) == 0 && now.mq_curmsgs >= attr.mq_maxmsg) break;
+            usleep(1000);
+        }
+        DiagElement e;
+        for (;;) {
+            int got = DiagQueueReceive(queue_, e, 100);
+            if (got == 1) {
+                received.push_back(e.text);
+                usleep(200);
+            } else if (writersDone.load() == kWriters) {
+                break;
+            }
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; w++) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kLinesEach; i++) {
+                // Two calls per line: a dropped line must not leave its start
+                // behind for the next one.
+                DiagPrint("w%d ", w);
+                DiagPrint("line %d\n", i);
+            }
+            writersDone++;
+        });
+    }
+    for (std::thread &t : writers)
+        t.join();
+    reader.join();
+    // The queue is empty again: the next line carries the count still pending.
+    OnFreshThread([] { EXPECT_EQ(DiagPrint("final\n"), 6); });
+    std::string err = testing::internal::GetCapturedStderr();
+    SetDiagEcho(false);
+    for (const Received &r : Drain())
+        received.push_back(r.text);
+
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "final");
+    received.pop_back();
+    std::vector<int> next(kWriters, 0); // lowest line number each writer may show next
+    long lines = 0, lost = 0, notices = 0;
+    for (const std::string &text : received) {
+        int w = -1, i = -1, n = 0;
+        long count = 0;
+        if (std::sscanf(text.c_str(), "w%d line %d%n", &w, &i, &n) == 2 &&
+            n == static_cast<int>(text.size()) && w >= 0 && w < kWriters && i < kLinesEach) {
+            EXPECT_GE(i, next[w]) << "out of order or repeated: " << text;
+            next[w] = i + 1;
+            lines++;
+        } else if (std::sscanf(text.c_str(), "(%ld lines lost)%n", &count, &n) == 1 &&
+                   n == static_cast<int>(text.size()) && count > 0) {
+            lost += count;
+            notices++;
+        } else {
+            ADD_FAILURE() << "not a whole line of a writer: '" << text << "'";
+        }
+    }
+    EXPECT_GT(notices, 0) << "the queue never overflowed";
+    EXPECT_EQ(lines + lost, static_cast<long>(kWriters) * kLinesEach)
+        << lines << " received, " << lost << " reported lost";
+
+    // The echo: every line of every writer, whole and in each writer's order.
+    std::vector<int> echoed(kWriters, 0);
+    std::size_t pos = 0;
+    while (pos < err.size()) {
+        std::size_t end = err.find('\n', pos);
+        ASSERT_NE(end, std::string::npos);
+        std::string text = err.substr(pos, end - pos);
+        pos = end + 1;
+        if (text == "final") continue;
+        int w = -1, i = -1, n = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "w%d line %d%n", &w, &i, &n), 2) << text;
+        ASSERT_EQ(n, static_cast<int>(text.size())) << text;
+        ASSERT_TRUE(w >= 0 && w < kWriters) << text;
+        EXPECT_EQ(i, echoed[w]) << text;
+        echoed[w] = i + 1;
+    }
+    for (int w = 0; w < kWriters; w++)
+        EXPECT_EQ(echoed[w], kLinesEach) << "writer " << w;
 }
 
 TEST_F(DiagQueueTest, QueueOfAnotherUserIsIgnored) {
@@ -227,7 +349,25 @@ struct Viewer {
     int err = -1; // read end of its standard error
 };
 
-Viewer StartViewer(const std::vector<std::string> &args) {
+// The test's environment with the variables `unset` removed and `set`
+// ("NAME=value") added.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string> &unset,
+                                         const std::vector<std::string> &set) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; e++) {
+        std::string entry = *e;
+        bool drop = false;
+        for (const std::string &name : unset)
+            drop = drop || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!drop) env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+// Starts terrova-diag with `args`, in the test's environment or in `env`.
+Viewer StartViewer(const std::vector<std::string> &args,
+                   const std::vector<std::string> *env = nullptr) {
     std::string path = std::string(TERROVA_BIN_DIR) + "/terrova-diag";
     std::vector<char *> argv;
     argv.push_back(path.data());
@@ -243,8 +383,16 @@ Viewer StartViewer(const std::vector<std::string> &args) {
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char *> envp;
+    if (env != nullptr) {
+        for (const std::string &e : *env)
+            envp.push_back(const_cast<char *>(e.c_str()));
+        envp.push_back(nullptr);
+    }
     Viewer v;
-    EXPECT_EQ(posix_spawn(&v.pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&v.pid, path.c_str(), &actions, nullptr, argv.data(),
+                          env != nullptr ? envp.data() : environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -267,6 +415,20 @@ int WaitExit(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits up to about 10 s for the process to end; kills it when it does not.
+// Returns its exit status as WaitExit does, or -1 when it had to be killed.
+int WaitExitWithin(pid_t pid) {
+    for (int i = 0; i < 1000; i++) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    WaitExit(pid);
+    return -1;
 }
 
 bool QueueExists(const std::string &name) {
@@ -341,20 +503,182 @@ TEST(DiagViewer, SecondViewerIsRefusedAndSignalEndsTheFirst) {
     EXPECT_FALSE(QueueExists(name));
 }
 
+// A viewer that takes over a queue left by one that crashed says how many
+// lines were waiting in it, then shows them.
 TEST(DiagViewer, TakesOverAQueueLeftBehind) {
     std::string name = UniqueQueueName();
     mqd_t left = DiagQueueCreate(name); // as if a viewer had crashed
     ASSERT_NE(left, (mqd_t)-1);
     mq_close(left);
     SetDiagQueueName(name);
-    OnFreshThread([] { DiagPrint("waiting\n"); });
+    OnFreshThread([] {
+        DiagPrint("waiting\n");
+        DiagPrint("and waiting\n");
+    });
     SetDiagQueueName("/terrova-test.none");
 
-    Viewer v = StartViewer({"-n", "1", "--raw", "--queue", name});
-    EXPECT_EQ(ReadAll(v.out), "waiting\n");
-    ReadAll(v.err);
+    Viewer v = StartViewer({"-n", "2", "--raw", "--queue", name});
+    EXPECT_EQ(ReadAll(v.out), "waiting\nand waiting\n");
+    std::string err = ReadAll(v.err);
+    EXPECT_NE(err.find(name + " still held 2 lines"), std::string::npos) << err;
     EXPECT_EQ(WaitExit(v.pid), 0);
     EXPECT_FALSE(QueueExists(name));
+}
+
+// Control and escape bytes of a line are shown as \xHH, whether DiagPrint
+// stored them or another writer of this user put them on the queue.
+TEST(DiagViewer, ShowsControlBytesEscaped) {
+    std::string name = UniqueQueueName();
+    Viewer v = StartViewer({"-n", "3", "--raw", "--queue", name});
+    ASSERT_TRUE(WaitForQueue(name));
+    SetDiagQueueName(name);
+    OnFreshThread([] {
+        DiagPrint("clear \x1b[2J\x1b]0;title\x07 done\n");
+        DiagPrint("del \x7f \xc2\xb0\n");
+    });
+    SetDiagQueueName("/terrova-test.none");
+    mqd_t q = mq_open(name.c_str(), O_WRONLY);
+    ASSERT_NE(q, (mqd_t)-1) << std::strerror(errno);
+    DiagElement e{};
+    const char foreign[] = "cr\rlf\nend";
+    std::memcpy(e.text, foreign, sizeof foreign);
+    e.length = sizeof foreign;
+    ASSERT_EQ(mq_send(q, reinterpret_cast<const char *>(&e), kDiagHeaderSize + sizeof foreign, 0),
+              0);
+    mq_close(q);
+
+    EXPECT_EQ(ReadAll(v.out), "clear \\x1b[2J\\x1b]0;title done\n"
+                              "del \\x7f \xc2\xb0\n"
+                              "cr\\x0dlf\\x0aend\n");
+    ReadAll(v.err);
+    EXPECT_EQ(WaitExit(v.pid), 0);
+}
+
+TEST(DiagViewer, StopSignalsEndItCleanly) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        std::string name = UniqueQueueName();
+        Viewer v = StartViewer({"--queue", name});
+        ASSERT_TRUE(WaitForQueue(name));
+        kill(v.pid, sig);
+        ReadAll(v.out);
+        ReadAll(v.err);
+        EXPECT_EQ(WaitExit(v.pid), 0) << strsignal(sig);
+        EXPECT_FALSE(QueueExists(name)) << strsignal(sig);
+    }
+}
+
+// Where the viewer keeps its lock: in $XDG_RUNTIME_DIR when set, else in a
+// folder of the user's own under $TMPDIR (or /tmp), which it creates with mode
+// 0700 and refuses when another user could have set it up or write to it.
+TEST(DiagViewer, LockFolder) {
+    char scratchTemplate[] = "/tmp/terrova-lock-test.XXXXXX";
+    ASSERT_NE(mkdtemp(scratchTemplate), nullptr);
+    const std::string scratch = scratchTemplate;
+    const std::string own = "/terrova-" + std::to_string(geteuid());
+    struct Case {
+        const char *what;
+        std::string env;                                  // "XDG_RUNTIME_DIR=..." or "TMPDIR=..."
+        std::function<void(const std::string &)> prepare; // given the case's folder
+        std::string lockFolder; // relative to the case's folder; empty: refused
+        const char *complaint;  // for a refusal
+        bool needsRoot;
+    } cases[] = {
+        {"runtime folder", "XDG_RUNTIME_DIR=", [](const std::string &d) { mkdir(d.c_str(), 0700); },
+         "/", nullptr, false},
+        {"runtime folder others may write to", "XDG_RUNTIME_DIR=",
+         [](const std::string &d) {
+             mkdir(d.c_str(), 0700);
+             chmod(d.c_str(), 0777);
+         },
+         "", "others may write", false},
+        {"own folder created", "TMPDIR=", [](const std::string &) {}, own, nullptr, false},
+        {"own folder kept", "TMPDIR=",
+         [&](const std::string &d) { mkdir((d + own).c_str(), 0700); }, own, nullptr, false},
+        {"own folder others may write to", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + own).c_str(), 0700);
+             chmod((d + own).c_str(), 0777);
+         },
+         "", "others may write", false},
+        {"own folder group may write to", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + own).c_str(), 0700);
+             chmod((d + own).c_str(), 0770);
+         },
+         "", "others may write", false},
+        {"own folder is a symbolic link", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + "/elsewhere").c_str(), 0700);
+             symlink((d + "/elsewhere").c_str(), (d + own).c_str());
+         },
+         "", "symbolic link", false},
+        {"own folder is a file", "TMPDIR=",
+         [&](const std::string &d) { close(open((d + own).c_str(), O_CREAT | O_WRONLY, 0600)); },
+         "", "not a folder", false},
+        {"own folder of another user", "TMPDIR=",
+         [&](const std::string &d) {
+             mkdir((d + own).c_str(), 0700);
+             EXPECT_EQ(chown((d + own).c_str(), 12345, 12345), 0);
+         },
+         "", "another user", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        if (c.needsRoot && geteuid() != 0) continue;
+        const std::string folder = scratch + "/" + std::to_string(n++);
+        if (c.env.rfind("TMPDIR=", 0) == 0) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        }
+        c.prepare(folder);
+        std::vector<std::string> env =
+            EnvironmentWith({"XDG_RUNTIME_DIR", "TMPDIR"}, {c.env + folder});
+        std::string name = UniqueQueueName();
+        Viewer v = StartViewer({"--queue", name}, &env);
+        if (c.lockFolder.empty()) {
+            EXPECT_EQ(WaitExitWithin(v.pid), 1) << c.what;
+            ReadAll(v.out);
+            std::string err = ReadAll(v.err);
+            EXPECT_NE(err.find(c.complaint), std::string::npos) << c.what << ": " << err;
+            EXPECT_NE(err.find(folder), std::string::npos) << c.what << ": " << err;
+            EXPECT_FALSE(QueueExists(name)) << c.what;
+            mq_unlink(name.c_str()); // when a viewer started although it should not have
+            continue;
+        }
+        ASSERT_TRUE(WaitForQueue(name)) << c.what;
+        std::string lockFolder = folder + (c.lockFolder == "/" ? "" : c.lockFolder);
+        struct stat st {};
+        EXPECT_EQ(lstat(lockFolder.c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        std::string lock = lockFolder + "/terrova-diag" + name.substr(1) + ".lock";
+        EXPECT_EQ(lstat(lock.c_str(), &st), 0) << c.what << ": " << lock;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        kill(v.pid, SIGTERM);
+        ReadAll(v.out);
+        ReadAll(v.err);
+        EXPECT_EQ(WaitExit(v.pid), 0) << c.what;
+    }
+    std::string remove = "rm -rf '" + scratch + "'";
+    EXPECT_EQ(std::system(remove.c_str()), 0);
+}
+
+// A queue under the viewer's name that belongs to another user: the viewer
+// says so, naming the queue, and leaves it alone.
+TEST(DiagViewer, QueueOfAnotherUserIsNamed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the queue away";
+    std::string name = UniqueQueueName();
+    mqd_t q = DiagQueueCreate(name);
+    ASSERT_NE(q, (mqd_t)-1);
+    ASSERT_EQ(fchown(q, 12345, static_cast<gid_t>(-1)), 0) << std::strerror(errno);
+    mq_close(q);
+
+    Viewer v = StartViewer({"--queue", name});
+    ReadAll(v.out);
+    std::string err = ReadAll(v.err);
+    EXPECT_EQ(WaitExit(v.pid), 1);
+    EXPECT_NE(err.find("the queue " + name + " belongs to another user"), std::string::npos) << err;
+    EXPECT_TRUE(QueueExists(name)) << "another user's queue stays";
+    mq_unlink(name.c_str());
 }
 
 TEST(DiagViewer, UsageErrorsAndHelp) {

@@ -6,6 +6,12 @@
 // next multiple of 5, LF and FF hand the line over, VT is ignored, CR returns
 // to column 0 without forgetting the longer tail. A line that reaches 101
 // characters is handed over in pieces of 101.
+//
+// Writers never wait for the viewer: a line the full queue refuses is dropped
+// whole (never kept to be glued to the next one) and counted process-wide; the
+// count goes out as a line "(N lines lost)" of its own with the next line that
+// any thread of the process hands over. The echo to standard error gets every
+// line whether or not the queue took it.
 #include "diag/diag_print.h"
 
 #include <atomic>
@@ -60,31 +66,55 @@ int OpenQueue(QueueHandle &handle) {
     return 1;
 }
 
-// Hands the thread's line over: to the queue when one is open, to standard
-// error when the echo is on. Returns 0, or -4 when the queue refused the line
-// (the line then stays as it is for the next hand-over).
+// Lines of this process that the queue refused and no "lines lost" line has
+// reported yet. Any thread adds to it and takes it.
+std::atomic<uint64_t> linesLost{0};
+
+// Sends `text` (terminated, textLength characters before the terminator) as one
+// element. Returns true when the queue took it.
+bool SendElement(mqd_t q, const char *text, int32_t textLength, bool bell) {
+    assert(textLength >= 0 && textLength < kDiagTextRoom);
+    DiagElement element;
+    element.time = static_cast<int64_t>(time(nullptr));
+    element.pid = static_cast<int32_t>(getpid());
+    element.length = bell ? -(textLength + 1) : textLength + 1;
+    std::memcpy(element.text, text, textLength + 1);
+    return mq_send(q, reinterpret_cast<const char *>(&element), kDiagHeaderSize + textLength + 1,
+                   0) == 0;
+}
+
+// Sends the count of lost lines, if any, as a line of its own. A count the
+// queue refuses stays to be sent later.
+void SendLostCount(mqd_t q) {
+    if (linesLost.load(std::memory_order_relaxed) == 0) return;
+    uint64_t lost = linesLost.exchange(0, std::memory_order_relaxed);
+    if (lost == 0) return; // another thread took it meanwhile
+    char text[kDiagTextRoom];
+    int length = std::snprintf(text, sizeof text, "(%llu lines lost)",
+                               static_cast<unsigned long long>(lost));
+    assert(length > 0 && length < kDiagTextRoom);
+    if (!SendElement(q, text, length, false)) linesLost.fetch_add(lost, std::memory_order_relaxed);
+}
+
+// Hands the thread's line over: to standard error when the echo is on, and to
+// the queue when one is open, after any count of lines lost earlier. The line
+// is reset either way. Returns 0, or -4 when the queue refused the line (it is
+// then dropped and counted).
 int HandOver(DiagLine &line, const QueueHandle &handle) {
     assert(line.highWater < kDiagLineChars);
     line.text[line.highWater + 1] = '\0';
-    int32_t length = line.highWater + 2;
-    if (line.bell) length = -length;
-
-    if (handle.q != (mqd_t)-1) {
-        DiagElement element;
-        element.time = static_cast<int64_t>(time(nullptr));
-        element.pid = static_cast<int32_t>(getpid());
-        element.length = length;
-        std::memcpy(element.text, line.text, line.highWater + 2);
-        if (mq_send(handle.q, reinterpret_cast<const char *>(&element),
-                    kDiagHeaderSize + line.highWater + 2, 0) != 0)
-            return -4;
-    }
-    if (echoToStderr.load(std::memory_order_relaxed)) std::fprintf(stderr, "%s\n", line.text);
-
+    const int32_t textLength = line.highWater + 1;
+    const bool bell = line.bell;
     line.column = 0;
     line.highWater = -1;
     line.bell = false;
-    return 0;
+
+    if (echoToStderr.load(std::memory_order_relaxed)) std::fprintf(stderr, "%s\n", line.text);
+    if (handle.q == (mqd_t)-1) return 0;
+    SendLostCount(handle.q);
+    if (SendElement(handle.q, line.text, textLength, bell)) return 0;
+    linesLost.fetch_add(1, std::memory_order_relaxed);
+    return -4;
 }
 
 // Stores one printable character at the column. Positions skipped over by a
@@ -110,18 +140,20 @@ void Tab(DiagLine &line) {
     }
 }
 
-// Walks `count` characters of text over the line. Returns 0, or the hand-over's
-// error code (the rest of the text is then dropped).
+// Walks `count` characters of text over the line. Every line finished on the
+// way is handed over, even after one was refused. Returns 0, or the error code
+// of the first refused hand-over.
 int WalkText(DiagLine &line, const char *text, int count, const QueueHandle &handle) {
+    int result = 0;
+    auto handOver = [&] {
+        int rc = HandOver(line, handle);
+        if (result == 0) result = rc;
+    };
     for (int i = 0; i < count && text[i] != '\0'; i++) {
-        char c = text[i];
-        // A line left full by a failed hand-over goes out before anything is
-        // added, so the buffer is never written past its 101 text positions.
-        if (line.column >= kDiagLineChars) {
-            int rc = HandOver(line, handle);
-            if (rc != 0) return rc;
-        }
-        switch (c) {
+        // The text positions end at 101: a full line goes out before anything
+        // more is stored.
+        if (line.column >= kDiagLineChars) handOver();
+        switch (text[i]) {
         case '\a':
             line.bell = true;
             break;
@@ -132,26 +164,21 @@ int WalkText(DiagLine &line, const char *text, int count, const QueueHandle &han
             Tab(line);
             break;
         case '\n':
-        case '\f': {
-            int rc = HandOver(line, handle);
-            if (rc != 0) return rc;
+        case '\f':
+            handOver();
             break;
-        }
         case '\v':
             break;
         case '\r':
             line.column = 0;
             break;
         default:
-            StoreChar(line, c);
+            StoreChar(line, text[i]);
             break;
         }
-        if (line.column >= kDiagLineChars) {
-            int rc = HandOver(line, handle);
-            if (rc != 0) return rc;
-        }
+        if (line.column >= kDiagLineChars) handOver();
     }
-    return 0;
+    return result;
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 // Result: the number of characters the formatting produced (at most 250) when
 // every finished line was handed over; 0 when no viewer's queue exists; -1 when
 // the queue exists but cannot be opened; the formatter's negative result minus
-// 1000 when formatting fails; -4 when a line could not be handed over (the
-// queue is full), in which case the line stays buffered for the next call.
+// 1000 when formatting fails; -4 when the queue refused a line (it is full). A
+// refused line is dropped whole and counted; the next line the queue takes from
+// any thread of the process is preceded by a line "(N lines lost)". The call
+// never waits for the viewer.
 int DiagPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Also copy every finished line to standard error (for the batch renderer and
-// tests). With the echo on, lines are assembled even when no viewer runs.
+// tests), whether or not a queue takes it. With the echo on, lines are
+// assembled even when no viewer runs. Any thread may call it.
 void SetDiagEcho(bool on);

@@ -34,7 +34,8 @@ void SetDiagQueueName(std::string_view name) {
     queueNameOverride = name;
 }
 
-mqd_t DiagQueueCreate(const std::string &name) {
+mqd_t DiagQueueCreate(const std::string &name, long *staleLines) {
+    if (staleLines != nullptr) *staleLines = 0;
     mq_attr attr{};
     attr.mq_maxmsg = kQueueDepth;
     attr.mq_msgsize = sizeof(DiagElement);
@@ -52,8 +53,10 @@ mqd_t DiagQueueCreate(const std::string &name) {
         return (mqd_t)-1;
     }
     if (mq_getattr(q, &existing) == 0 &&
-        existing.mq_msgsize >= static_cast<long>(sizeof(DiagElement)))
+        existing.mq_msgsize >= static_cast<long>(sizeof(DiagElement))) {
+        if (staleLines != nullptr) *staleLines = existing.mq_curmsgs;
         return q;
+    }
     // Ours but too small for an element: make it again.
     mq_close(q);
     mq_unlink(name.c_str());

@@ -4,7 +4,8 @@
 // Only a viewer creates the queue, with mode 0600, under a name that holds the
 // user id, so the lines of two users of one machine never meet. A writer that
 // finds no queue, or a queue that another user owns, treats the viewer as
-// absent. One message carries one finished line.
+// absent. One message carries one finished line; a writer that finds the queue
+// full drops the line whole and later sends the number of lines it dropped.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +38,10 @@ void SetDiagQueueName(std::string_view name);
 
 // Viewer side. Creates the queue `name` (mode 0600), or takes over an existing
 // one that this user owns (left behind by a viewer that crashed). Returns the
-// descriptor, or -1 with errno set (EACCES for a queue of another user).
-mqd_t DiagQueueCreate(const std::string &name);
+// descriptor, or -1 with errno set (EACCES for a queue of another user). When
+// `staleLines` is given it receives the number of lines that were waiting in a
+// queue taken over (0 for a new queue).
+mqd_t DiagQueueCreate(const std::string &name, long *staleLines = nullptr);
 
 // Receives one element into `element`, waiting at most timeoutMs milliseconds
 // (forever when negative). Returns 1 for an element, 0 on time-out, -1 on error
