@@ -20,8 +20,8 @@
 
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
+#include "model/display_settings.h"
 
 extern char **environ;
 
@@ -312,11 +312,12 @@ TEST(DiagPrintNoViewer, EchoCopiesFinishedLinesToStandardError) {
     OnFreshThread([] {
         EXPECT_EQ(DiagPrint("echo %d", 1), 6);
         EXPECT_EQ(DiagPrint(" done\n"), 6);
+        DiagPrint("x\x1b]0;owned\x07y\n"); // a macro's SAY text with a title change
         DiagPrint("unfinished");
     });
     std::string err = testing::internal::GetCapturedStderr();
     SetDiagEcho(false);
-    EXPECT_EQ(err, "echo 1 done\n");
+    EXPECT_EQ(err, "echo 1 done\nx\\x1b]0;owned\\x07y\n");
 }
 
 // A child process writes with DIAG on; only the first bad arc-cosine argument

@@ -30,7 +30,20 @@ TEST(EscapeForTerminal, Table) {
         {"line feed escaped", "a\nb", false, "a\\x0ab"},
         {"line feed kept", "a\nb\n", true, "a\nb\n"},
         {"UTF-8 passes", "45\xc2\xb0N", false, "45\xc2\xb0N"},
-        {"high byte passes", "\x80\xff", false, "\x80\xff"},
+        {"three- and four-byte characters pass", "\xe2\x86\x92\xf0\x9f\x8c\x8d", false,
+         "\xe2\x86\x92\xf0\x9f\x8c\x8d"},
+        {"stray high bytes", "\x80\xff", false, "\\x80\\xff"},
+        {"lone C1 control byte",
+         "a\x9b"
+         "2J",
+         false, "a\\x9b2J"},
+        {"C1 control in UTF-8",
+         "a\xc2\x9b"
+         "2J",
+         false, "a\\xc2\\x9b2J"},
+        {"overlong slash", "\xc0\xaf", false, "\\xc0\\xaf"},
+        {"cut sequence at the end", "ok\xe2\x86", false, "ok\\xe2\\x86"},
+        {"surrogate", "\xed\xa0\x80", false, "\\xed\\xa0\\x80"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(EscapeForTerminal(c.text, c.keepNewlines), c.expected) << c.what;

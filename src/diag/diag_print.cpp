@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "diag/diag_queue.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -109,7 +110,12 @@ int HandOver(DiagLine &line, const QueueHandle &handle) {
     line.highWater = -1;
     line.bell = false;
 
-    if (echoToStderr.load(std::memory_order_relaxed)) std::fprintf(stderr, "%s\n", line.text);
+    if (echoToStderr.load(std::memory_order_relaxed)) {
+        // A terminal shows the line's control bytes as escapes, never obeys them.
+        const std::string shown =
+            EscapeForTerminal({line.text, static_cast<std::size_t>(textLength)});
+        std::fprintf(stderr, "%s\n", shown.c_str());
+    }
     if (handle.q == (mqd_t)-1) return 0;
     SendLostCount(handle.q);
     if (SendElement(handle.q, line.text, textLength, bell)) return 0;

@@ -15,6 +15,7 @@
 
 // Returns `text` with every byte below 0x20 (except tab and, when
 // `keepNewlines`, line feed) and the byte 0x7F written as "\xHH" (two lower-
-// case hex digits). Bytes from 0x80 up pass unchanged, so UTF-8 text ("°")
-// stays readable.
+// case hex digits). Well-formed UTF-8 passes unchanged, so "°" stays
+// readable, except the C1 controls U+0080 to U+009F, whose bytes are escaped
+// like any byte that is not part of a well-formed UTF-8 character.
 std::string EscapeForTerminal(std::string_view text, bool keepNewlines = false);
