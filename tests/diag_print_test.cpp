@@ -317,7 +317,7 @@ TEST(DiagPrintNoViewer, EchoCopiesFinishedLinesToStandardError) {
     });
     std::string err = testing::internal::GetCapturedStderr();
     SetDiagEcho(false);
-    EXPECT_EQ(err, "echo 1 done\nx\\x1b]0;owned\\x07y\n");
+    EXPECT_EQ(err, "echo 1 done\nx\\x1b]0;ownedy\n"); // BEL rings the bell, ESC is shown
 }
 
 // A child process writes with DIAG on; only the first bad arc-cosine argument
