@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <mqueue.h>
 #include <mutex>
@@ -41,6 +42,18 @@
 namespace {
 
 const std::string kMacros = std::string(TERROVA_SOURCE_DIR) + "/tests/macros/";
+
+// Runs `work` on a thread of its own and gives its result through a future
+// that never blocks when dropped: a macro that is not halted (the fault a
+// test looks for) must fail the test, not hang the program.
+std::future<int32_t> RunOnThread(std::function<int32_t()> work) {
+    std::promise<int32_t> promise;
+    std::future<int32_t> future = promise.get_future();
+    std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
+        promise.set_value(work());
+    }).detach();
+    return future;
+}
 
 struct Recorded {
     std::mutex lock;
@@ -181,8 +194,7 @@ TEST_F(RexxHost, ResultsOfMacros) {
 // on a thread of its own: its many trace lines overflow the test's queue,
 // and a line the queue refused stays with the writing thread.
 TEST_F(RexxHost, ErrorDeepInCallsIsReported) {
-    auto run = std::async(std::launch::async,
-                          [] { return RunCommand("macro " + kMacros + "deep_error"); });
+    auto run = RunOnThread([] { return RunCommand("macro " + kMacros + "deep_error"); });
     ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(run.get(), 41);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Sorry, REXX error 41 running macro '" + kMacros +
@@ -306,7 +318,7 @@ TEST_F(RexxHost, OnlyRegularFilesRun) {
             std::lock_guard<std::mutex> guard(recorded.lock);
             recorded.boxes.clear();
         }
-        auto run = std::async(std::launch::async, [&] { return RunMacro(file, ""); });
+        auto run = RunOnThread([file] { return RunMacro(file, ""); });
         const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         EXPECT_TRUE(ended) << file;
         if (!ended) {
@@ -454,8 +466,7 @@ TEST_F(RexxHost, HaltDoesNotLingerIntoTheNextMacro) {
 
 // A loop in pure REXX sends no command, yet a halt ends it.
 TEST_F(RexxHost, HaltEndsALoopInPureRexx) {
-    auto run =
-        std::async(std::launch::async, [] { return RunCommand("macro " + kMacros + "loop"); });
+    auto run = RunOnThread([] { return RunCommand("macro " + kMacros + "loop"); });
     std::vector<std::string> seen;
     ASSERT_TRUE(WaitForLine("looping", 5, seen));
     SetHaltFlags();
@@ -469,9 +480,8 @@ TEST_F(RexxHost, HaltEndsALoopInPureRexx) {
 // The loop in an inner macro is halted, then its caller at its next clause;
 // only the outermost halt is reported.
 TEST_F(RexxHost, HaltEndsALoopInANestedMacroAndItsCaller) {
-    auto run = std::async(std::launch::async, [] {
-        return RunCommand("macro " + kMacros + "nested_wait.trv " + kMacros + "loop");
-    });
+    auto run = RunOnThread(
+        [] { return RunCommand("macro " + kMacros + "nested_wait.trv " + kMacros + "loop"); });
     std::vector<std::string> seen;
     ASSERT_TRUE(WaitForLine("looping", 5, seen));
     SetHaltFlags();
@@ -488,7 +498,7 @@ TEST_F(RexxHost, HaltEndsALoopInANestedMacroAndItsCaller) {
 // polls after 1033 ms).
 TEST_F(RexxHost, HaltEndsAWaitBeforeItsFirstPoll) {
     displaySettings.DIAG = 1;
-    auto run = std::async(std::launch::async, [] { return RunCommand("WAIT 1:00:00"); });
+    auto run = RunOnThread([] { return RunCommand("WAIT 1:00:00"); });
     std::vector<std::string> seen;
     ASSERT_TRUE(WaitForLine("Absolute time now", 5, seen));
     const auto start = std::chrono::steady_clock::now();
