@@ -386,6 +386,16 @@ int32_t RunMacro(const std::string &file, std::string_view arguments) {
     return result;
 }
 
+// Under AddressSanitizer: Regina 3.6 writes a 24-byte format into a shorter
+// buffer of its own whenever it shortens the traceback of an error more than
+// 12 calls deep ("%6d +++ [...] %30s%.Ns"). Its own code is not instrumented;
+// the report comes from the sanitizer's sprintf interceptor. Reports from
+// interceptors that libregina calls are left out, so that the sanitized
+// tests can run macros that fail deep in calls.
+extern "C" const char *__asan_default_suppressions() {
+    return "interceptor_via_lib:libregina.so\n";
+}
+
 void InstallMacroHost() {
     SetMacroRunner(&RunMacro);
     SetHaltNotifier(&HaltRunningMacro);
