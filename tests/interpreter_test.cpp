@@ -13,15 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/graphics_list.h"
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
 #include "model/display_settings.h"
-#include "runtime/messages.h"
-#include "runtime/threads.h"
+#include "model/graphics_list.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
+#include "runtime/messages.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -227,8 +227,11 @@ TEST_F(InterpreterTest, MacroHandsNameAndArgumentsToTheHost) {
         {"macro demo  two  words ", "demo.trv", " two  words "},
         {"MACRO my.macro x", "my.macro", "x"},
         {"MACRO ../up/run x", "../up/run", "x"},
-        // A name is at most 50 characters; the rest begins the arguments.
-        {"MACRO " + std::string(50, 'n') + "tail arg", std::string(50, 'n') + ".trv", "tail arg"},
+        // The name is the whole first word, however long: cut, it would name
+        // another file.
+        {"MACRO " + std::string(50, 'n') + "tail arg", std::string(50, 'n') + "tail.trv", "arg"},
+        {"MACRO /m/" + std::string(150, 'n') + ".trv x", "/m/" + std::string(150, 'n') + ".trv",
+         "x"},
     };
     static std::string gotFile, gotArguments;
     SetMacroRunner([](const std::string &file, std::string_view arguments) -> int32_t {

@@ -10,10 +10,17 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <mqueue.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,19 +29,31 @@
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "model/display_settings.h"
-#include "runtime/messages.h"
-#include "runtime/threads.h"
 #include "macros/command_thread.h"
+#include "model/display_settings.h"
 #include "platform/headless_window.h"
 #include "platform/png_file.h"
 #include "platform/sync.h"
 #include "platform/window_system.h"
+#include "runtime/messages.h"
+#include "runtime/threads.h"
 #include "ui/client_window.h"
 
 namespace {
 
 const std::string kMacros = std::string(TERROVA_SOURCE_DIR) + "/tests/macros/";
+
+// Runs `work` on a thread of its own and gives its result through a future
+// that never blocks when dropped: a macro that is not halted (the fault a
+// test looks for) must fail the test, not hang the program.
+std::future<int32_t> RunOnThread(std::function<int32_t()> work) {
+    std::promise<int32_t> promise;
+    std::future<int32_t> future = promise.get_future();
+    std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
+        promise.set_value(work());
+    }).detach();
+    return future;
+}
 
 struct Recorded {
     std::mutex lock;
@@ -102,6 +121,21 @@ class RexxHost : public ::testing::Test {
         }
         return lines;
     }
+    // Reads diagnostic lines until one holds `text` (true) or `seconds` pass
+    // (false); every line read is added to `seen`.
+    bool WaitForLine(const std::string &text, int seconds, std::vector<std::string> &seen) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        DiagElement e;
+        while (std::chrono::steady_clock::now() < end) {
+            if (DiagQueueReceive(queue_, e, 50) != 1) continue;
+            std::string line(e.text, e.length);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\0'))
+                line.pop_back();
+            seen.push_back(line);
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
     static std::vector<std::string> Boxes() {
         std::lock_guard<std::mutex> guard(recorded.lock);
         return recorded.boxes;
@@ -154,6 +188,19 @@ TEST_F(RexxHost, ResultsOfMacros) {
     EXPECT_EQ(Posted(UM_MACROEND).size(), std::size(cases));
 }
 
+// An error deep in calls is reported as any other: REXX's traceback of it,
+// indented by the depth past 200 characters, is written cut (refusing it made
+// REXX report the error again without end, until the stack overflowed). Run
+// on a thread of its own: its many trace lines overflow the test's queue,
+// and a line the queue refused stays with the writing thread.
+TEST_F(RexxHost, ErrorDeepInCallsIsReported) {
+    auto run = RunOnThread([] { return RunCommand("macro " + kMacros + "deep_error"); });
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(run.get(), 41);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Sorry, REXX error 41 running macro '" + kMacros +
+                                                "deep_error.trv' with arguments ''"});
+}
+
 TEST_F(RexxHost, ClientWindowKeepsMacroRunningState) {
     const int32_t starts = CommandWindowSnapshot().macroStartCount;
     ClientWindowProc(UM_MACROSTART, 0, 0);
@@ -163,13 +210,31 @@ TEST_F(RexxHost, ClientWindowKeepsMacroRunningState) {
     EXPECT_FALSE(CommandWindowSnapshot().macroRunning);
 }
 
-// A name of more than 50 characters: its first 50 are the file name (with
-// the extension added), the rest goes to the front of the arguments.
-TEST_F(RexxHost, LongMacroNameIsCutAtFiftyCharacters) {
-    const std::string name(55, 'n');
-    EXPECT_EQ(RunCommand("macro " + name + " a"), 3);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Could not find the macro file '" +
-                                                name.substr(0, 50) + ".trv'\n"});
+// A file name of more than 50 characters is taken whole: cut at 50, it
+// named another file (here a decoy that exists) with the rest as arguments.
+TEST_F(RexxHost, LongMacroNameIsTakenWhole) {
+    const std::string dir = testing::TempDir() + "terrova-long-" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << std::strerror(errno);
+    ASSERT_LT(dir.size(), 40u);
+    const std::string stem = dir + std::string(50 - dir.size(), 'b');
+    const std::string decoy = stem + ".trv";
+    const std::string real = stem + "_real.trv";
+    for (const auto &[file, value] : {std::pair{decoy, 1}, std::pair{real, 2}}) {
+        FILE *f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "return %d || arg(1)\n", value);
+        std::fclose(f);
+    }
+    EXPECT_EQ(RunCommand("macro " + real), 2);
+    EXPECT_EQ(RunCommand("macro " + real + " 5"), 25);
+    // A long name that does not exist is reported whole.
+    const std::string missing = stem + "_missing";
+    EXPECT_EQ(RunCommand("macro " + missing + " a"), 3);
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Could not find the macro file '" + missing + ".trv'\n"});
+    std::remove(decoy.c_str());
+    std::remove(real.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(RexxHost, NameWithoutDirectoryIsFoundInCurrentDirectory) {
@@ -199,19 +264,106 @@ TEST_F(RexxHost, OverLongSayLineRaisesAnError) {
     EXPECT_EQ(Boxes()[0].rfind("Sorry, REXX error ", 0), 0u) << Boxes()[0];
 }
 
-// An over-long command is refused as a failure without being run; Regina
-// ends the macro with REXX error 48 (failure in system service).
+// An over-long command is refused as a failure without being run: the macro
+// sees RC -2 (not the bytes REXX's result buffer held) and goes on.
 TEST_F(RexxHost, OverLongCommandIsRefusedUnrun) {
     displaySettings.TITLE.Set("Before");
-    EXPECT_EQ(RunMacro(kMacros + "long_command.trv", ""), 48);
+    EXPECT_EQ(RunMacro(kMacros + "long_command.trv", ""), 0);
     const std::vector<std::string> lines = Lines();
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), "Command string too long to handle");
-    for (const std::string &line : lines)
-        EXPECT_NE(line, "rc 2") << "the macro went on";
+    // (REXX traces the failed command between the two.)
+    EXPECT_EQ(lines.back(), "rc -2");
     EXPECT_EQ(displaySettings.TITLE.Get(), "Before");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Sorry, REXX error 48 running macro '" + kMacros +
-                                                "long_command.trv' with arguments ''"});
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The number a macro returns keeps its value beyond 16 bits: a value outside
+// 0..255 never becomes 0 (65536 did, passing for success). Numbers beyond
+// 32 bits are held at the nearest 32-bit limit; a string that is no number
+// gives 0, as before.
+TEST_F(RexxHost, ReturnedNumbersAreNotCutToSixteenBits) {
+    struct Case {
+        const char *returned;
+        int32_t result;
+    } cases[] = {
+        {"7", 7},
+        {"65536", 65536},
+        {"70000", 70000},
+        {"-70000", -70000},
+        {"-1", -1},
+        {"4294967296", INT32_MAX},
+        {"-99999999999", INT32_MIN},
+        {"abc", 0},
+        {"12.9", 12},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunCommand("macro " + kMacros + "return_arg.trv " + c.returned), c.result)
+            << c.returned;
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Only a regular file runs: a directory, a FIFO (which blocked the thread
+// for good) and a device (an endless one here) are reported as not found,
+// at once.
+TEST_F(RexxHost, OnlyRegularFilesRun) {
+    const std::string dir =
+        testing::TempDir() + "terrova-special-" + std::to_string(getpid()) + ".trv";
+    const std::string fifo =
+        testing::TempDir() + "terrova-fifo-" + std::to_string(getpid()) + ".trv";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << std::strerror(errno);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    for (const std::string &file : {dir, fifo, std::string("/dev/zero")}) {
+        {
+            std::lock_guard<std::mutex> guard(recorded.lock);
+            recorded.boxes.clear();
+        }
+        auto run = RunOnThread([file] { return RunMacro(file, ""); });
+        const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << file;
+        if (!ended) {
+            // Pair the blocked reader with a writer so that the test can go on.
+            const int writer = open(file.c_str(), O_WRONLY);
+            if (writer >= 0) close(writer);
+        }
+        EXPECT_EQ(run.get(), 3) << file;
+        EXPECT_EQ(Boxes(),
+                  std::vector<std::string>{"Could not find the macro file '" + file + "'\n"})
+            << file;
+    }
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
+}
+
+// A nested MACRO ends with RexxStart, which closes every stream of the
+// thread: the caller's next LINEIN reads the first line again. Regina's
+// interface gives no way to keep them; this pins the behaviour so that a
+// change is noticed (README.md and rexx_host.h state the limit).
+TEST_F(RexxHost, NestedMacroStartsTheCallersStreamsAgain) {
+    const std::string file = testing::TempDir() + "terrova-lines-" + std::to_string(getpid());
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("one\ntwo\nthree\n", f);
+    std::fclose(f);
+    EXPECT_EQ(RunMacro(kMacros + "read_lines.trv", file + " " + kMacros + "return5"), 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"first one", "second one"}));
+    std::remove(file.c_str());
+}
+
+// Regina installs handlers of its own for SIGINT, SIGTERM and SIGHUP when it
+// starts on a thread; they fail on a thread without interpreter state. The
+// host keeps the process's handling as it was.
+TEST_F(RexxHost, PreparingAThreadKeepsTheProcessSignalHandling) {
+    static void (*const mine)(int) = [](int) {};
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(sig, mine);
+    std::thread([] { PrepareMacroThread(); }).join();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now;
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, mine) << sig;
+        std::signal(sig, SIG_DFL);
+    }
 }
 
 // Runs `command` on a thread of its own and halts it from this thread once
@@ -291,13 +443,71 @@ TEST_F(RexxHost, HaltEndsEveryNestedLevel) {
     EXPECT_EQ(MacroDepth(), 0);
 }
 
-// A macro halted in its last command: the halt does not reach the next one.
+// A macro halted in its last command: the halt does not reach the next macro
+// on the same thread (Regina keeps a halt raised after the last clause for
+// the thread's next program).
 TEST_F(RexxHost, HaltDoesNotLingerIntoTheNextMacro) {
-    std::chrono::milliseconds took{};
-    const int32_t halted = RunAndHalt("macro " + kMacros + "wait_last", took);
+    std::atomic<int32_t> halted{-100};
+    std::atomic<int32_t> next{-100};
+    displaySettings.DIAG = 1;
+    std::thread worker([&] {
+        halted = RunCommand("macro " + kMacros + "wait_last");
+        ClearHaltFlags(); // as the next hand-over does
+        next = RunMacro(kMacros + "return5.trv", "");
+    });
+    std::vector<std::string> seen;
+    EXPECT_TRUE(WaitForLine("Absolute time now", 5, seen));
+    SetHaltFlags();
+    worker.join();
+    displaySettings.DIAG = 0;
     EXPECT_TRUE(halted == 0 || halted == 4) << halted;
-    ClearHaltFlags(); // as the next hand-over does
-    EXPECT_EQ(RunMacro(kMacros + "return5.trv", ""), 5);
+    EXPECT_EQ(next, 5);
+}
+
+// A loop in pure REXX sends no command, yet a halt ends it.
+TEST_F(RexxHost, HaltEndsALoopInPureRexx) {
+    auto run = RunOnThread([] { return RunCommand("macro " + kMacros + "loop"); });
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine("looping", 5, seen));
+    SetHaltFlags();
+    const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    ASSERT_TRUE(ended) << "the loop was not halted";
+    EXPECT_EQ(run.get(), 4);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Macro '" + kMacros + "loop.trv' halted\n"});
+    EXPECT_EQ(MacroDepth(), 0);
+}
+
+// The loop in an inner macro is halted, then its caller at its next clause;
+// only the outermost halt is reported.
+TEST_F(RexxHost, HaltEndsALoopInANestedMacroAndItsCaller) {
+    auto run = RunOnThread(
+        [] { return RunCommand("macro " + kMacros + "nested_wait.trv " + kMacros + "loop"); });
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine("looping", 5, seen));
+    SetHaltFlags();
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "the loop was not halted";
+    EXPECT_EQ(run.get(), 4);
+    for (const std::string &line : Lines())
+        EXPECT_EQ(line.find("outer"), std::string::npos) << line;
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Macro '" + kMacros + "nested_wait.trv' halted\n"});
+    EXPECT_EQ(MacroDepth(), 0);
+}
+
+// A WAIT wakes on the halt itself, not at its next poll (a timed WAIT first
+// polls after 1033 ms).
+TEST_F(RexxHost, HaltEndsAWaitBeforeItsFirstPoll) {
+    displaySettings.DIAG = 1;
+    auto run = RunOnThread([] { return RunCommand("WAIT 1:00:00"); });
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForLine("Absolute time now", 5, seen));
+    const auto start = std::chrono::steady_clock::now();
+    SetHaltFlags();
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto took = std::chrono::steady_clock::now() - start;
+    displaySettings.DIAG = 0;
+    EXPECT_EQ(run.get(), 0);
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
 }
 
 // The whole path: the macro handed over to the command thread as a typed
@@ -335,6 +545,67 @@ TEST(MacroOnCommandThread, HaltFromTheWindowEndsTheMacro) {
     thread.join();
     HeadlessReset();
     displaySettings.ERRORBOX = 1;
+    WsSetImplementation(nullptr);
+}
+
+// A macro that recurses without end is ended by the stack guard with REXX
+// error 11 on the real command thread (it overflowed the thread's stack and
+// killed the program); the thread goes on taking macros, and the guard holds
+// again for the next runaway one.
+std::vector<std::string> guardBoxes;
+int RecordGuardBox(const char *, const char *text, BoxIcon, BoxButtons) {
+    guardBoxes.push_back(text);
+    return 0;
+}
+WindowSystemOps GuardOps() {
+    WindowSystemOps ops = *HeadlessWindowSystem();
+    ops.messageBox = RecordGuardBox;
+    return ops;
+}
+const WindowSystemOps kGuardOps = GuardOps();
+
+intptr_t QuitOnDoneWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
+    const intptr_t result = ClientWindowProc(msg, p1, p2);
+    if (msg == UM_COMMANDDONE) WsPostMessage(WM_QUIT, 0, 0);
+    return result;
+}
+
+TEST(MacroOnCommandThread, RunawayRecursionEndsWithAnError) {
+    WsSetImplementation(&kGuardOps);
+    HeadlessReset();
+    InstallMacroHost();
+    displaySettings.ERRORBOX = 1;
+    displaySettings.DIAG = 0;
+    ClearHaltFlags();
+    commandRunning = 0;
+    ResetEvent(commandTaken);
+    ResetEvent(commandReady);
+    std::thread thread(CommandThread);
+    WaitEvent(commandTaken);
+    const std::string deep = kMacros + "recurse_deep.trv";
+    const std::string report = "Sorry, REXX error 11 running macro '" + deep + "' with arguments '";
+    struct Case {
+        std::string command;
+        int32_t result;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"macro " + deep, kStackFullError, {report + "'"}},
+        {"macro " + kMacros + "return5", 5, {}},
+        // One level down: the caller goes on and sees RC 11.
+        {"macro " + kMacros + "nested_rc.trv " + deep, 100 + kStackFullError, {report + "'"}},
+        {"macro " + deep + " again", kStackFullError, {report + "again'"}},
+    };
+    for (const Case &c : cases) {
+        guardBoxes.clear();
+        SetPendingCommand(c.command);
+        WsPostMessage(UM_RUNCOMMAND, 0, 0);
+        WsRunLoop(QuitOnDoneWindowProc);
+        EXPECT_EQ(CommandWindowSnapshot().lastResult, c.result) << c.command;
+        EXPECT_EQ(guardBoxes, c.boxes) << c.command;
+    }
+    EndCommandThread();
+    thread.join();
+    HeadlessReset();
     WsSetImplementation(nullptr);
 }
 
@@ -387,6 +658,13 @@ TEST(RenderMacro, MacroDrawsIntoThePicture) {
     run = Render("-o " + drawn + common + " -m \"" + kMacros + "return5\"");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("command 'macro " + kMacros + "return5' returned 5"),
+              std::string::npos)
+        << run.output;
+
+    // A runaway recursion ends with REXX error 11; the program lives on.
+    run = Render("-o " + drawn + common + " -m \"" + kMacros + "recurse_deep\"");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("command 'macro " + kMacros + "recurse_deep' returned 11"),
               std::string::npos)
         << run.output;
     std::remove(plain.c_str());

@@ -6,20 +6,21 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <thread>
+#include <mutex>
 
 #include "commands/command_handlers.h"
-#include "model/graphics_list.h"
-#include "model/values.h"
 #include "diag/diag_print.h"
 #include "model/display_settings.h"
+#include "model/graphics_list.h"
+#include "model/values.h"
+#include "platform/window_system.h"
 #include "runtime/messages.h"
 #include "runtime/redraw.h"
 #include "runtime/threads.h"
-#include "platform/window_system.h"
 
 RelaxedAtomic<uint8_t> haltRequested{0};
 std::array<RelaxedAtomic<uint8_t>, kHaltLevelCount> haltLevels{};
@@ -32,6 +33,13 @@ namespace {
 thread_local std::string_view currentCommand;
 
 std::atomic<MacroRunner> macroRunner{nullptr};
+std::atomic<HaltNotifier> haltNotifier{nullptr};
+
+// Wakes a sleeping WAIT when a halt is requested. SetHaltFlags sets
+// haltRequested before it takes the lock, and WAIT tests the flag under it,
+// so a halt between WAIT's test and its sleep is never missed.
+std::mutex haltWakeLock;
+std::condition_variable haltWake;
 
 // Sets currentCommand for one call of RunCommand and restores it after.
 class CurrentCommandScope {
@@ -61,9 +69,10 @@ int32_t CommandRedraw(std::string &line) {
 
 // MACRO file [arguments]: -3 without a name (silent); otherwise the file,
 // with the default extension, runs through the macro host with the rest of
-// the line as its argument text.
+// the line as its argument text. The name is the whole first word, however
+// long: a name cut short would name another file.
 int32_t CommandMacro(std::string &line) {
-    std::string file = NextWord(line);
+    std::string file = NextWord(line, kMaxCommandLength);
     if (file.empty()) return kResultNoMacroName;
     AddDefaultExtension(file, "trv");
     MacroRunner runner = macroRunner.load();
@@ -103,8 +112,15 @@ int32_t LocalTimeOfDay(time_t now) {
     return ParseTime(text);
 }
 
+// Sleeps for `ms` milliseconds, or less when a halt is requested meanwhile.
+void SleepUnlessHalted(int32_t ms) {
+    std::unique_lock<std::mutex> lock(haltWakeLock);
+    haltWake.wait_for(lock, std::chrono::milliseconds(ms), [] { return haltRequested != 0; });
+}
+
 // WAIT [REDRAW] [times]: ends when the redraw it asked for is done, a time
-// has come, or a halt was requested.
+// has come, or a halt was requested. It polls the redraw and the clock at
+// growing intervals; a halt wakes it at once.
 int32_t CommandWait(std::string &line) {
     WaitPlan plan;
     int32_t rc = ParseWaitWords(line, plan);
@@ -135,7 +151,7 @@ int32_t CommandWait(std::string &line) {
         if (plan.forRedraw && !redrawPending) return 0;
         if (plan.relativeMode && static_cast<int64_t>(time(nullptr)) >= endTime) return 0;
         interval = NextWaitInterval(interval);
-        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        SleepUnlessHalted(interval);
     }
 }
 
@@ -179,6 +195,17 @@ void SetHaltFlags() {
     haltRequested = 1;
     for (auto &level : haltLevels)
         level = 1;
+    {
+        // Empty section: a WAIT between its flag test and its sleep holds the
+        // lock, so the notification below cannot fall in that gap.
+        std::lock_guard<std::mutex> guard(haltWakeLock);
+    }
+    haltWake.notify_all();
+    if (HaltNotifier notifier = haltNotifier.load()) notifier();
+}
+
+void SetHaltNotifier(HaltNotifier notifier) {
+    haltNotifier.store(notifier);
 }
 
 void SetMacroRunner(MacroRunner runner) {

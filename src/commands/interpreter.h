@@ -38,8 +38,15 @@ extern std::array<RelaxedAtomic<uint8_t>, kHaltLevelCount> haltLevels;
 
 // Clears haltRequested and every byte of haltLevels.
 void ClearHaltFlags();
-// Sets haltRequested and every byte of haltLevels.
+// Sets haltRequested and every byte of haltLevels, wakes a WAIT at once and
+// tells the macro host (SetHaltNotifier), so that a running macro is halted
+// even while it runs no command. Any thread.
 void SetHaltFlags();
+
+// Called by SetHaltFlags after the flags are set, on the halting thread. The
+// macro host installs it; nullptr (the default) calls nothing.
+using HaltNotifier = void (*)();
+void SetHaltNotifier(HaltNotifier notifier);
 
 // Runs one command line (the text is not changed). Returns 0 done (also an
 // empty or blank line and any command skipped during a halt), 1..4 refused,

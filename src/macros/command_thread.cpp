@@ -6,15 +6,15 @@
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
+#include "macros/rexx_host.h"
 #include "menus/menu_items.h"
 #include "menus/menu_model.h"
+#include "model/display_settings.h"
+#include "platform/sync.h"
+#include "platform/window_system.h"
 #include "runtime/messages.h"
 #include "runtime/redraw.h"
 #include "runtime/threads.h"
-#include "macros/rexx_host.h"
-#include "platform/sync.h"
-#include "platform/window_system.h"
 
 std::string pendingCommand;
 RelaxedAtomic<int32_t> commandRunning{0};
@@ -49,6 +49,7 @@ void CommandThread() {
     command.reserve(kMaxCommandLength);
     endRequested = false; // a thread started after an earlier one was ended
     InstallMacroHost();
+    PrepareMacroThread(); // before any command: EXTRACT reaches this thread's interpreter
     PostEvent(commandTaken);
     for (;;) {
         WaitEvent(commandReady);

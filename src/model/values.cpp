@@ -73,14 +73,14 @@ constexpr ColourNameEntry kColourNameTable[] = {
 
 } // namespace
 
-std::string NextWord(std::string &line) {
+std::string NextWord(std::string &line, std::size_t maxLength) {
     std::size_t i = line.find_first_not_of(' ');
     if (i == std::string::npos) {
         line.clear();
         return {};
     }
     std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && i - start < kMaxWordLength)
+    while (i < line.size() && line[i] != ' ' && i - start < maxLength)
         i++;
     std::string word = line.substr(start, i - start);
     if (i < line.size() && line[i] == ' ') i++; // the one blank that ends the word

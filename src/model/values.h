@@ -28,9 +28,10 @@ constexpr int32_t kColourLimitNoPaleGray = 15;
 constexpr int32_t kColourLimitLandWater = 9;
 
 // Takes the first word off `line`: leading blanks are skipped, the word ends at
-// a blank (which is consumed, exactly one) or after 50 characters; what is
-// left becomes the line. Returns an empty word when the line held only blanks.
-std::string NextWord(std::string &line);
+// a blank (which is consumed, exactly one) or after `maxLength` characters (50
+// unless a caller needs whole words, such as MACRO's file name); what is left
+// becomes the line. Returns an empty word when the line held only blanks.
+std::string NextWord(std::string &line, std::size_t maxLength = kMaxWordLength);
 
 // True when a and b are equal ignoring the case of a to z.
 bool SameWord(std::string_view a, std::string_view b);
