@@ -392,9 +392,18 @@ int32_t RunMacro(const std::string &file, std::string_view arguments) {
 // the report comes from the sanitizer's sprintf interceptor. Reports from
 // interceptors that libregina calls are left out, so that the sanitized
 // tests can run macros that fail deep in calls.
+#if defined(__SANITIZE_ADDRESS__)
+#define TERROVA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERROVA_ASAN 1
+#endif
+#endif
+#ifdef TERROVA_ASAN
 extern "C" const char *__asan_default_suppressions() {
     return "interceptor_via_lib:libregina.so\n";
 }
+#endif
 
 void InstallMacroHost() {
     SetMacroRunner(&RunMacro);
