@@ -17,8 +17,8 @@
 
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
+#include "model/display_settings.h"
 
 extern char **environ;
 
@@ -197,17 +197,17 @@ TEST(DiagPrintNoViewer, EchoCopiesFinishedLinesToStandardError) {
     EXPECT_EQ(err, "echo 1 done\n");
 }
 
-// A child process writes with DIAG on; only the first bad arc-cosine argument
-// of its run is reported.
+// A child process reports with DIAG on; only the first bad arc-cosine
+// argument of its run is reported.
 TEST_F(DiagQueueTest, ArcCosineComplainsOncePerRun) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        displaySettings.DIAG = 1;
         LACOS(1001);
         LACOS(-5000);
-        displaySettings.DIAG = 0;
+        ReportArcCosComplaint(true);
         LACOS(7777);
+        ReportArcCosComplaint(true);
         DiagPrint("end\n");
         _exit(0);
     }

@@ -16,11 +16,10 @@
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
 #include "earthmap/world_map.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "geometry/sun_position.h"
+#include "model/display_settings.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/palette.h"
@@ -29,6 +28,7 @@
 #include "render/globe_pass.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ struct RefInput {
     int32_t viewLat, viewLon;
     RefLight light; // remembered switches
     int32_t land, water;
-    int32_t timeBasis;
+    ZoneTime zone;
     int32_t resumeRows;
 };
 
@@ -111,7 +111,7 @@ void ReferenceGlobe(const RefInput &in, const WorldBitmap &world, std::vector<ui
     int32_t lx = 0, ly = 0, lz = 0;
     if (light.sunlight) {
         int32_t sunLat, sunLon;
-        SUNPOS(in.timeBasis, sunLat, sunLon);
+        SUNPOS(in.zone, false, sunLat, sunLon);
         if (sunLat == NO_VALUE || sunLon == NO_VALUE) {
             // No time zone: lit as if SUNLIGHT (and with it SPACE and STARLIGHT) were off.
             light.sunlight = light.space = light.starlight = false;
@@ -292,8 +292,8 @@ WorldBitmap &RealWorld() {
 // A fixed clock for SUNPOS: 2024-06-21 08:00:00 UT, the Sun over about 60 E,
 // 23.4 N, so the terminator crosses the front of the globe.
 constexpr int64_t kSunMoment = 1718956800;
-LocalClockReading FixedClock() {
-    return {kSunMoment, false};
+int64_t FixedClock() {
+    return kSunMoment;
 }
 
 // The drawing state and surfaces of a globe of radius r, with zeroed error
@@ -362,7 +362,7 @@ class GlobePassTest : public ::testing::Test {
         displaySettings.DAYOFFSET = 0;
         displaySettings.USEROFFSET = 0;
         drawInterrupt = 0;
-        SetLocalClock(&FixedClock);
+        SetUniversalClock(&FixedClock);
     }
     void TearDown() override {
         displaySettings.DIAG = saved.diag;
@@ -372,7 +372,7 @@ class GlobePassTest : public ::testing::Test {
         displaySettings.DAYOFFSET = saved.day;
         displaySettings.USEROFFSET = saved.user;
         drawInterrupt = 0;
-        SetLocalClock(nullptr);
+        SetUniversalClock(nullptr);
         viewGeometry.centreLatitude = 0;
         viewGeometry.centreLongitude = 0;
     }
@@ -389,7 +389,7 @@ class GlobePassTest : public ::testing::Test {
         ds.mem.WATERCOLOR = water;
         ds.mem.VIEWLAT = v.lat;
         ds.mem.VIEWLON = v.lon;
-        ds.mem.timeBasis = 0;
+        ds.mem.zone = ZoneTimeOf(0, 0, 0);
         viewGeometry.centreLatitude = v.lat;
         viewGeometry.centreLongitude = v.lon;
     }
@@ -402,7 +402,7 @@ class GlobePassTest : public ::testing::Test {
                  ds.mem.SHADING != 0, ds.mem.TWILIGHT},
                 ds.mem.LANDCOLOR,
                 ds.mem.WATERCOLOR,
-                ds.mem.timeBasis,
+                ds.mem.zone,
                 ds.resumeRows};
     }
 
@@ -910,8 +910,8 @@ TEST_F(GlobePassTest, WithoutATimeZoneTheSunlitGlobeIsLitAsWithoutSunlight) {
         DrawState ds;
         PrepareGlobe(ds, 150, RealWorld());
         Configure(ds, {"all", true, true, true, shading}, {45000, 20000});
-        // The remembered basis of unknown offsets, wrapped as the cycle computes it.
-        ds.mem.timeBasis = static_cast<int32_t>(0u + static_cast<uint32_t>(NO_VALUE) * 2u);
+        // The remembered zone of unknown offsets, as the cycle takes it.
+        ds.mem.zone = ZoneTimeOf(NO_VALUE, NO_VALUE, 0);
         SetSqrtStartValue(300);
         SetRandomState(1);
         ASSERT_EQ(GlobePass(ds), kPassComplete);
@@ -944,7 +944,7 @@ TEST_F(GlobePassTest, DiagnosticLinesOfASunlitPass) {
     PrepareGlobe(ds, 40, RealWorld());
     Configure(ds, kLightCases[3], {0, 0});
     int32_t sunLat, sunLon;
-    SUNPOS(0, sunLat, sunLon);
+    SUNPOS(ZoneTimeOf(0, 0, 0), false, sunLat, sunLon);
     testing::internal::CaptureStderr();
     ASSERT_EQ(GlobePass(ds), kPassComplete);
     const std::string out = testing::internal::GetCapturedStderr();

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include "commands/interpreter.h"
+#include "geometry/sun_position.h"
+#include "model/display_settings.h"
 #include "model/font_table.h"
 #include "model/graphics_list.h"
-#include "commands/interpreter.h"
 #include "model/values.h"
-#include "model/display_settings.h"
-#include "geometry/sun_position.h"
+#include "platform/sync.h"
 
 namespace {
 
@@ -36,22 +37,27 @@ std::string ColourText(int32_t code) {
     return name != nullptr ? name : kUnknownText;
 }
 
-// The time basis of the current settings (SUNPOS reports no position while
-// the offsets are unknown).
-int32_t CurrentTimeBasis() {
+// The Sun's position now for the current zone settings, both NO_VALUE while
+// no time zone is known. The offsets are read together, as they are written.
+void CurrentSunPosition(int32_t &latitude, int32_t &longitude) {
     const DisplaySettings &s = displaySettings;
-    return TimeBasis(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET);
+    ZoneTime zone;
+    {
+        CriticalSectionGuard critical;
+        zone = ZoneTimeOf(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET);
+    }
+    SUNPOS(zone, s.DIAG != 0, latitude, longitude);
 }
 
 std::string SunLatitudeText() {
     int32_t latitude = NO_VALUE, longitude = NO_VALUE;
-    SUNPOS(CurrentTimeBasis(), latitude, longitude);
+    CurrentSunPosition(latitude, longitude);
     return ThousandthsText(latitude);
 }
 
 std::string SunLongitudeText() {
     int32_t latitude = NO_VALUE, longitude = NO_VALUE;
-    SUNPOS(CurrentTimeBasis(), latitude, longitude);
+    CurrentSunPosition(latitude, longitude);
     return ThousandthsText(longitude);
 }
 
