@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "diag/diag_print.h"
@@ -959,6 +961,39 @@ TEST_F(GlobePassTest, DiagnosticLinesOfASunlitPass) {
                              std::to_string(NoiseRange(t.stepCounts[HUE_BLUE])) + " " +
                              std::to_string(NoiseRange(t.stepCounts[HUE_WHITE])) + "\n";
     EXPECT_NE(out.find(rand), std::string::npos) << out;
+}
+
+// A flat globe 199 pels across (r = 99) meets an arc-cosine argument beyond
+// -1000 at the left limb pel of its bottom row, by the algorithm's own
+// arithmetic: the row above leaves the square root's start value at 550, from
+// which the half-width LSQRT(99) comes out as the upper neighbour 10, while
+// the parallel's radius LSQRT(99 x 1024) is 318, so the ratio for x = -10 is
+// 1000 x (32 x -10) / 318 = -1006. LACOS gives 0 for it (that pel and its
+// mirror sample longitude 90000 beside the south pole, land either way), and
+// the run's one complaint is reported at the end of the pass with DIAG on.
+TEST(GlobePassRun, FlatGlobeOf199PelsReportsTheLimbArcCosineOnce) {
+    SetSqrtStartValue(550);
+    EXPECT_EQ(LSQRT(99), 10);
+    EXPECT_EQ(LSQRT(99 * 1024), 318);
+    EXPECT_EQ(1000 * (32 * -10) / 318, -1006);
+
+    const std::string command = std::string(TERROVA_BIN_DIR) +
+                                "/terrova-render -s 200x200 --diag -c 'set diag on' -o /dev/null"
+                                " --timezone '0 +0:00 UTC' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const std::size_t complaint = output.find("Bad value to LACOS: -1006\n");
+    ASSERT_NE(complaint, std::string::npos) << output;
+    EXPECT_EQ(output.find("Bad value to LACOS", complaint + 1), std::string::npos) << output;
+    EXPECT_LT(output.find("Starting globe draw\n"), complaint) << output;
+    EXPECT_GT(output.find("Globe draw time: "), complaint) << output;
 }
 
 TEST_F(GlobePassTest, PassStartIsRecordedAsTheTimedPassStart) {
