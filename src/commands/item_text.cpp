@@ -13,7 +13,6 @@
 #include "model/font_table.h"
 #include "model/graphics_list.h"
 #include "model/values.h"
-#include "platform/sync.h"
 
 namespace {
 
@@ -38,15 +37,12 @@ std::string ColourText(int32_t code) {
 }
 
 // The Sun's position now for the current zone settings, both NO_VALUE while
-// no time zone is known. The offsets are read together, as they are written.
+// no time zone is known. The offsets need no lock: the zone's offset enters
+// both the local clock and the time basis, so the moment shown is universal
+// time plus USEROFFSET whatever pair of offsets is read.
 void CurrentSunPosition(int32_t &latitude, int32_t &longitude) {
     const DisplaySettings &s = displaySettings;
-    ZoneTime zone;
-    {
-        CriticalSectionGuard critical;
-        zone = ZoneTimeOf(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET);
-    }
-    SUNPOS(zone, s.DIAG != 0, latitude, longitude);
+    SUNPOS(ZoneTimeOf(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET), s.DIAG != 0, latitude, longitude);
 }
 
 std::string SunLatitudeText() {
