@@ -45,10 +45,11 @@ ThreadRoles &Roles() {
 
 std::atomic<int> violations{0};
 
-// Counts and reports a call that broke the thread rules; returns kWsWrongThread.
-int WrongThread(const char *operation) {
+// Counts and reports a call that broke the thread rules (`what` says how);
+// returns kWsWrongThread.
+int WrongThread(const char *what) {
     violations.fetch_add(1, std::memory_order_relaxed);
-    std::fprintf(stderr, "Terrova window system: %s called off the window thread\n", operation);
+    std::fprintf(stderr, "Terrova window system: %s\n", what);
     return kWsWrongThread;
 }
 
@@ -117,7 +118,7 @@ int WsRunLoop(WindowProcedure procedure) {
             started = true;
         }
     }
-    if (!started) return WrongThread("WsRunLoop");
+    if (!started) return WrongThread("WsRunLoop called while a loop runs");
     const int rc = ops->runLoop(Dispatch);
     {
         std::lock_guard<std::mutex> guard(r.lock);
@@ -150,14 +151,14 @@ void WsClientSize(int32_t &width, int32_t &height) {
 int WsBeginPaint(WsRect &update) {
     const WindowSystemOps *ops = active.load();
     if (!ops) return -1;
-    if (!WsOnWindowThread()) return WrongThread("WsBeginPaint");
+    if (!WsOnWindowThread()) return WrongThread("WsBeginPaint called off the window thread");
     return ops->beginPaint(update);
 }
 
 int WsEndPaint() {
     const WindowSystemOps *ops = active.load();
     if (!ops) return -1;
-    if (!WsOnWindowThread()) return WrongThread("WsEndPaint");
+    if (!WsOnWindowThread()) return WrongThread("WsEndPaint called off the window thread");
     ops->endPaint();
     return 0;
 }
