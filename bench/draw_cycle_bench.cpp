@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/graphics_list.h"
 #include "earthmap/world_map.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "geometry/sun_position.h"
+#include "model/display_settings.h"
+#include "model/graphics_list.h"
 #include "platform/headless_window.h"
 #include "render/drawing_thread.h"
 #include "render/surfaces.h"
+#include "runtime/threads.h"
 
 namespace {
 
-LocalClockReading FixedClock() {
-    return {1718956800, false};
+int64_t FixedClock() {
+    return 1718956800;
 }
 
 WorldBitmap world;
@@ -33,7 +33,7 @@ void SetUpOnce() {
         std::fprintf(stderr, "world map could not be unpacked\n");
         std::exit(1);
     }
-    SetLocalClock(&FixedClock);
+    SetUniversalClock(&FixedClock);
     AssignStartupDefaults(displaySettings);
     displaySettings.clientWidth = 1023;
     displaySettings.clientHeight = 1023;

@@ -10,16 +10,16 @@
 #include <cstdlib>
 
 #include "earthmap/world_map.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "geometry/sun_position.h"
+#include "model/display_settings.h"
 #include "platform/headless_window.h"
 #include "render/colour_setup.h"
 #include "render/draw_state.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ constexpr int32_t kClientSide = 1100;
 
 // 2024-06-21 08:00:00 UT: the Sun over about 60 E, so the terminator and the
 // twilight band cross the front of the globe in both views.
-LocalClockReading FixedClock() {
-    return {1718956800, false};
+int64_t FixedClock() {
+    return 1718956800;
 }
 
 WorldBitmap world;
@@ -47,7 +47,7 @@ void SetUpOnce() {
         std::fprintf(stderr, "world map could not be unpacked\n");
         std::exit(1);
     }
-    SetLocalClock(&FixedClock);
+    SetUniversalClock(&FixedClock);
     displaySettings.GMTOFFSET = 0;
     displaySettings.DAYOFFSET = 0;
     displaySettings.USEROFFSET = 0;
@@ -93,7 +93,7 @@ void BM_GlobePass(benchmark::State &state, LightCase light, int32_t viewLatitude
     ds.mem.WATERCOLOR = COLOUR_BLUE;
     ds.mem.VIEWLAT = viewLatitude;
     ds.mem.VIEWLON = 0;
-    ds.mem.timeBasis = 0;
+    ds.mem.zone = ZoneTimeOf(0, 0, 0);
     viewGeometry.centreLatitude = viewLatitude;
     viewGeometry.centreLongitude = 0;
 

@@ -1,7 +1,14 @@
 // Clock texts of the clock marks: the time at the clock's zone, 24-hour and
-// civil forms, the day signs, and the local time of day of a clock reading.
+// civil forms, the day signs, and the local time of day of a clock reading,
+// which follows the program's time zone and never the machine's.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "geometry/sun_position.h"
+#include "platform/no_value.h"
 #include "render/clock_text.h"
 
 namespace {
@@ -62,11 +69,77 @@ TEST(ClockText, LocalTimeOfDayIsTheReadingsSecondOfTheDay) {
         {-1, 86399},
         {-86400, 0},
     };
-    for (const Case &c : cases) {
-        LocalClockReading reading;
-        reading.wallClock = c.wallClock;
-        EXPECT_EQ(LocalTimeOfDay(reading), c.timeOfDay) << c.wallClock;
+    for (const Case &c : cases)
+        EXPECT_EQ(LocalTimeOfDay(c.wallClock), c.timeOfDay) << c.wallClock;
+}
+
+int64_t fixedUniversal = 0;
+int64_t FixedClock() {
+    return fixedUniversal;
+}
+
+// The text of a clock `clockOffset` ahead of universal time, for the program's
+// zone (GMTOFFSET, DAYOFFSET, USEROFFSET), read the way the text pass reads it.
+std::string ClockNow(int32_t clockOffset, int32_t gmt, int32_t day, int32_t user,
+                     bool showDay = true) {
+    const ZoneTime zone = ZoneTimeOf(gmt, day, user);
+    return ClockText(clockOffset, LocalTimeOfDay(ReadLocalClock(zone)), zone.timeBasis, false,
+                     showDay);
+}
+
+// Every clock shows the real local time of its place, whatever zone the
+// program is told: London at 21:22 UT is 21:22.
+TEST(ClockText, ClocksShowTheRealTimeOfTheirPlaceInAnyStatedZone) {
+    SetUniversalClock(&FixedClock);
+    fixedUniversal = 1733088120; // 2024-12-01 21:22:00 UT
+    const struct {
+        int32_t gmt, day, user;
+    } zones[] = {{0, 0, 0}, {3600, 0, 0}, {3600, 3600, 0}, {-18000, 0, 0}, {19800, 0, 0}};
+    for (const auto &z : zones) {
+        SCOPED_TRACE(testing::Message() << z.gmt << "+" << z.day);
+        EXPECT_EQ(ClockNow(0, z.gmt, z.day, z.user, false), "21:22 ") << "London";
+        EXPECT_EQ(ClockNow(3600, z.gmt, z.day, z.user, false), "22:22 ") << "Paris";
+        EXPECT_EQ(ClockNow(-5 * H, z.gmt, z.day, z.user, false), "16:22 ") << "New York";
+        EXPECT_EQ(ClockNow(9 * H, z.gmt, z.day, z.user, false), "06:22 ") << "Tokyo";
     }
+    // The day sign is the program's local date: Tokyo is on the next day for a
+    // program in London, on the same day as one in Tokyo.
+    EXPECT_EQ(ClockNow(9 * H, 0, 0, 0), "06:22+ ");
+    EXPECT_EQ(ClockNow(9 * H, 9 * H, 0, 0), "06:22 ");
+    EXPECT_EQ(ClockNow(-5 * H, 9 * H, 0, 0), "16:22- ");
+    // USEROFFSET shifts every clock.
+    EXPECT_EQ(ClockNow(0, 3600, 0, 1800, false), "21:52 ");
+    SetUniversalClock(nullptr);
+}
+
+// The machine's zone plays no part: with the system clock, a London clock of a
+// program told "CET" shows universal time on a machine in any zone. TZ is set
+// for the test and restored.
+TEST(ClockText, TheMachinesZoneDoesNotEnterTheClocks) {
+    const char *previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    SetUniversalClock(nullptr);
+    for (const char *tz : {"UTC0", "CET-1", "<+0530>-5:30", "EST5EDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(tz);
+        setenv("TZ", tz, 1);
+        tzset();
+        const time_t before = time(nullptr);
+        const std::string text = ClockNow(0, 3600, 0, 0, false);
+        const time_t after = time(nullptr);
+        // The real time of day at Greenwich, before or after (a minute may turn).
+        auto hhmm = [](time_t t) {
+            char s[16];
+            std::snprintf(s, sizeof s, "%02ld:%02ld ", static_cast<long>(t % 86400 / 3600),
+                          static_cast<long>(t % 3600 / 60));
+            return std::string(s);
+        };
+        EXPECT_TRUE(text == hhmm(before) || text == hhmm(after)) << text << " at " << hhmm(before);
+    }
+    if (previous != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 } // namespace

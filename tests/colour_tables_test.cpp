@@ -11,8 +11,8 @@
 
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
+#include "model/display_settings.h"
 #include "platform/palette.h"
 
 namespace {
@@ -28,18 +28,14 @@ std::vector<Rgb> Palette(std::size_t size, std::initializer_list<std::pair<int, 
     return p;
 }
 
-// Runs `body` with the diagnostic switches set and returns the lines it wrote.
+// Runs `body` and returns the diagnostic lines it wrote.
 template <typename Body>
-std::string TraceOf(bool diag, bool test, Body body) {
-    displaySettings.DIAG = diag;
-    displaySettings.TEST = test;
+std::string TraceOf(Body body) {
     SetDiagEcho(true);
     testing::internal::CaptureStderr();
     body();
     std::string out = testing::internal::GetCapturedStderr();
     SetDiagEcho(false);
-    displaySettings.DIAG = 0;
-    displaySettings.TEST = 0;
     return out;
 }
 
@@ -228,7 +224,7 @@ TEST(ColourTables, ColourCount) {
         for (std::size_t i = 256; i < row.size; i++)
             palette[i] = i % 2 ? kBlack : Rgb{0, 255, 0};
         ColourSetup setup;
-        const std::string trace = TraceOf(true, false, [&] { ColourSetUp(palette, setup); });
+        const std::string trace = TraceOf([&] { ColourSetUp(palette, setup, true, false); });
         EXPECT_EQ(trace, row.message);
         EXPECT_EQ(setup.tables.colours, row.colours);
         EXPECT_EQ(setup.tables.blackIndex, 5);
@@ -260,7 +256,7 @@ TEST(ColourTables, TraceLines) {
     };
     for (const auto &row : rows) {
         ColourSetup setup;
-        EXPECT_EQ(TraceOf(row.diag, row.test, [&] { ColourSetUp(palette, setup); }), row.expected)
+        EXPECT_EQ(TraceOf([&] { ColourSetUp(palette, setup, row.diag, row.test); }), row.expected)
             << row.diag << row.test;
     }
 }

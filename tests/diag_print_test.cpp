@@ -320,17 +320,17 @@ TEST(DiagPrintNoViewer, EchoCopiesFinishedLinesToStandardError) {
     EXPECT_EQ(err, "echo 1 done\nx\\x1b]0;ownedy\n"); // BEL rings the bell, ESC is shown
 }
 
-// A child process writes with DIAG on; only the first bad arc-cosine argument
-// of its run is reported.
+// A child process reports with DIAG on; only the first bad arc-cosine
+// argument of its run is reported.
 TEST_F(DiagQueueTest, ArcCosineComplainsOncePerRun) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        displaySettings.DIAG = 1;
         LACOS(1001);
         LACOS(-5000);
-        displaySettings.DIAG = 0;
+        ReportArcCosComplaint(true);
         LACOS(7777);
+        ReportArcCosComplaint(true);
         DiagPrint("end\n");
         _exit(0);
     }

@@ -7,17 +7,17 @@
 #include <cstring>
 #include <thread>
 
-#include "model/graphics_list.h"
 #include "model/display_settings.h"
-#include "runtime/messages.h"
-#include "runtime/redraw.h"
-#include "runtime/threads.h"
+#include "model/graphics_list.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/standard_colours.h"
 #include "render/drawing_thread.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -276,7 +276,9 @@ TEST_F(CycleTest, EquatorAndPolesOnly) {
 }
 
 // The real thread: requests made while a cycle runs merge into one further
-// cycle (the running one is abandoned), never one cycle per request.
+// cycle (the running one is abandoned), never one cycle per request. The
+// drawing thread's copies to the window, made while the window thread runs
+// its loop, keep the window system's thread rules.
 std::atomic<int> cyclesDone{0};
 
 intptr_t CountCycles(uint32_t msg, intptr_t, intptr_t) {
@@ -293,6 +295,7 @@ TEST_F(CycleTest, RequestsDuringACycleMergeIntoOne) {
     std::thread drawing(DrawingThread);
     WaitEvent(drawReady);
     PostEvent(drawGo);
+    const int violations = WsThreadViolations();
     std::thread loop([] { WsRunLoop(CountCycles); });
 
     RequestRedraw();
@@ -311,6 +314,7 @@ TEST_F(CycleTest, RequestsDuringACycleMergeIntoOne) {
     loop.join();
     EndDrawingThread();
     drawing.join();
+    EXPECT_EQ(WsThreadViolations(), violations);
 }
 
 } // namespace

@@ -53,13 +53,25 @@ TEST(FixedTrig, SineAndCosineFollowTheCircle) {
     }
 }
 
-// One test holds all of LACOS's complaint behaviour: the flag is process-wide
-// and set once per run.
+// One test holds all of LACOS's complaint behaviour: the complaint is
+// process-wide and made once per run.
 TEST(FixedTrig, ArcCosine) {
+    int32_t pending = 0;
+    EXPECT_FALSE(PendingArcCosComplaint(pending));
+    EXPECT_FALSE(ReportArcCosComplaint(true)) << "nothing to report yet";
     Row rows[] = {{0, 90000},  {1000, 0}, {-1000, 180000}, {500, 60000},  {1, 89942},
                   {-1, 90058}, {1001, 0}, {-1001, 0},      {INT32_MIN, 0}};
     for (const Row &r : rows)
         EXPECT_EQ(LACOS(r.argument), r.result) << r.argument;
+    // The first bad argument is latched until reported; reporting without DIAG
+    // spends it as well, and no later argument is latched.
+    ASSERT_TRUE(PendingArcCosComplaint(pending));
+    EXPECT_EQ(pending, 1001);
+    EXPECT_TRUE(ReportArcCosComplaint(false));
+    EXPECT_FALSE(PendingArcCosComplaint(pending));
+    EXPECT_EQ(LACOS(-7777), 0);
+    EXPECT_FALSE(PendingArcCosComplaint(pending));
+    EXPECT_FALSE(ReportArcCosComplaint(true));
     for (int32_t v = -1000; v <= 1000; v++) {
         int32_t angle = LACOS(v);
         EXPECT_EQ(angle % 2, 0);

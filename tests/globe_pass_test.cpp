@@ -8,19 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
 #include "earthmap/world_map.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "geometry/sun_position.h"
+#include "model/display_settings.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/palette.h"
@@ -29,6 +30,7 @@
 #include "render/globe_pass.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ struct RefInput {
     int32_t viewLat, viewLon;
     RefLight light; // remembered switches
     int32_t land, water;
-    int32_t timeBasis;
+    ZoneTime zone;
     int32_t resumeRows;
 };
 
@@ -111,7 +113,7 @@ void ReferenceGlobe(const RefInput &in, const WorldBitmap &world, std::vector<ui
     int32_t lx = 0, ly = 0, lz = 0;
     if (light.sunlight) {
         int32_t sunLat, sunLon;
-        SUNPOS(in.timeBasis, sunLat, sunLon);
+        SUNPOS(in.zone, false, sunLat, sunLon);
         if (sunLat == NO_VALUE || sunLon == NO_VALUE) {
             // No time zone: lit as if SUNLIGHT (and with it SPACE and STARLIGHT) were off.
             light.sunlight = light.space = light.starlight = false;
@@ -292,8 +294,8 @@ WorldBitmap &RealWorld() {
 // A fixed clock for SUNPOS: 2024-06-21 08:00:00 UT, the Sun over about 60 E,
 // 23.4 N, so the terminator crosses the front of the globe.
 constexpr int64_t kSunMoment = 1718956800;
-LocalClockReading FixedClock() {
-    return {kSunMoment, false};
+int64_t FixedClock() {
+    return kSunMoment;
 }
 
 // The drawing state and surfaces of a globe of radius r, with zeroed error
@@ -362,7 +364,7 @@ class GlobePassTest : public ::testing::Test {
         displaySettings.DAYOFFSET = 0;
         displaySettings.USEROFFSET = 0;
         drawInterrupt = 0;
-        SetLocalClock(&FixedClock);
+        SetUniversalClock(&FixedClock);
     }
     void TearDown() override {
         displaySettings.DIAG = saved.diag;
@@ -372,7 +374,7 @@ class GlobePassTest : public ::testing::Test {
         displaySettings.DAYOFFSET = saved.day;
         displaySettings.USEROFFSET = saved.user;
         drawInterrupt = 0;
-        SetLocalClock(nullptr);
+        SetUniversalClock(nullptr);
         viewGeometry.centreLatitude = 0;
         viewGeometry.centreLongitude = 0;
     }
@@ -389,7 +391,7 @@ class GlobePassTest : public ::testing::Test {
         ds.mem.WATERCOLOR = water;
         ds.mem.VIEWLAT = v.lat;
         ds.mem.VIEWLON = v.lon;
-        ds.mem.timeBasis = 0;
+        ds.mem.zone = ZoneTimeOf(0, 0, 0);
         viewGeometry.centreLatitude = v.lat;
         viewGeometry.centreLongitude = v.lon;
     }
@@ -402,7 +404,7 @@ class GlobePassTest : public ::testing::Test {
                  ds.mem.SHADING != 0, ds.mem.TWILIGHT},
                 ds.mem.LANDCOLOR,
                 ds.mem.WATERCOLOR,
-                ds.mem.timeBasis,
+                ds.mem.zone,
                 ds.resumeRows};
     }
 
@@ -910,8 +912,8 @@ TEST_F(GlobePassTest, WithoutATimeZoneTheSunlitGlobeIsLitAsWithoutSunlight) {
         DrawState ds;
         PrepareGlobe(ds, 150, RealWorld());
         Configure(ds, {"all", true, true, true, shading}, {45000, 20000});
-        // The remembered basis of unknown offsets, wrapped as the cycle computes it.
-        ds.mem.timeBasis = static_cast<int32_t>(0u + static_cast<uint32_t>(NO_VALUE) * 2u);
+        // The remembered zone of unknown offsets, as the cycle takes it.
+        ds.mem.zone = ZoneTimeOf(NO_VALUE, NO_VALUE, 0);
         SetSqrtStartValue(300);
         SetRandomState(1);
         ASSERT_EQ(GlobePass(ds), kPassComplete);
@@ -944,7 +946,7 @@ TEST_F(GlobePassTest, DiagnosticLinesOfASunlitPass) {
     PrepareGlobe(ds, 40, RealWorld());
     Configure(ds, kLightCases[3], {0, 0});
     int32_t sunLat, sunLon;
-    SUNPOS(0, sunLat, sunLon);
+    SUNPOS(ZoneTimeOf(0, 0, 0), false, sunLat, sunLon);
     testing::internal::CaptureStderr();
     ASSERT_EQ(GlobePass(ds), kPassComplete);
     const std::string out = testing::internal::GetCapturedStderr();
@@ -959,6 +961,39 @@ TEST_F(GlobePassTest, DiagnosticLinesOfASunlitPass) {
                              std::to_string(NoiseRange(t.stepCounts[HUE_BLUE])) + " " +
                              std::to_string(NoiseRange(t.stepCounts[HUE_WHITE])) + "\n";
     EXPECT_NE(out.find(rand), std::string::npos) << out;
+}
+
+// A flat globe 199 pels across (r = 99) meets an arc-cosine argument beyond
+// -1000 at the left limb pel of its bottom row, by the algorithm's own
+// arithmetic: the row above leaves the square root's start value at 550, from
+// which the half-width LSQRT(99) comes out as the upper neighbour 10, while
+// the parallel's radius LSQRT(99 x 1024) is 318, so the ratio for x = -10 is
+// 1000 x (32 x -10) / 318 = -1006. LACOS gives 0 for it (that pel and its
+// mirror sample longitude 90000 beside the south pole, land either way), and
+// the run's one complaint is reported at the end of the pass with DIAG on.
+TEST(GlobePassRun, FlatGlobeOf199PelsReportsTheLimbArcCosineOnce) {
+    SetSqrtStartValue(550);
+    EXPECT_EQ(LSQRT(99), 10);
+    EXPECT_EQ(LSQRT(99 * 1024), 318);
+    EXPECT_EQ(1000 * (32 * -10) / 318, -1006);
+
+    const std::string command = std::string(TERROVA_BIN_DIR) +
+                                "/terrova-render -s 200x200 --diag -c 'set diag on' -o /dev/null"
+                                " --timezone '0 +0:00 UTC' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const std::size_t complaint = output.find("Bad value to LACOS: -1006\n");
+    ASSERT_NE(complaint, std::string::npos) << output;
+    EXPECT_EQ(output.find("Bad value to LACOS", complaint + 1), std::string::npos) << output;
+    EXPECT_LT(output.find("Starting globe draw\n"), complaint) << output;
+    EXPECT_GT(output.find("Globe draw time: "), complaint) << output;
 }
 
 TEST_F(GlobePassTest, PassStartIsRecordedAsTheTimedPassStart) {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/great_circle.h"
 #include "geometry/projection.h"
+#include "model/display_settings.h"
 #include "platform/bitmap.h"
 #include "platform/standard_colours.h"
 
@@ -273,18 +273,18 @@ TEST(GreatCircle, DotsLeftOfCentreMayFallOnePelInward) {
 // A walk through the very centre has a point with no direction: it is skipped
 // and, with DIAG on, reported.
 TEST(GreatCircle, ZeroLengthPointIsSkippedAndReported) {
-    displaySettings.DIAG = 1;
     SetDiagEcho(true);
-    testing::internal::CaptureStderr();
-    Overlay overlay;
-    const DiscPoint centre{0, 0, 0};
-    DrawSegment(overlay.bm, kView, centre, centre, 0, 0, kR, SphereRadius(kR));
-    const std::string err = testing::internal::GetCapturedStderr();
+    for (bool diag : {false, true}) {
+        testing::internal::CaptureStderr();
+        Overlay overlay;
+        const DiscPoint centre{0, 0, 0};
+        DrawSegment(overlay.bm, kView, centre, centre, 0, 0, kR, SphereRadius(kR), diag);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("Invalid LEN in segment") != std::string::npos, diag) << err;
+        // The rest of the walk, out to the fallback point (0, 0), is the centre pel.
+        EXPECT_EQ(overlay.Drawn(), (std::set<Pel>{{kR, kR}}));
+    }
     SetDiagEcho(false);
-    displaySettings.DIAG = 0;
-    EXPECT_NE(err.find("Invalid LEN in segment"), std::string::npos) << err;
-    // The rest of the walk, out to the fallback point (0, 0), is the centre pel.
-    EXPECT_EQ(overlay.Drawn(), (std::set<Pel>{{kR, kR}}));
 }
 
 TEST(GreatCircle, NoRadiusDrawsNothing) {

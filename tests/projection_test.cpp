@@ -3,9 +3,10 @@
 
 #include <cmath>
 
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
+#include "model/display_settings.h"
+#include "model/globe_placement.h"
 
 namespace {
 

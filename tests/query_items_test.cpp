@@ -20,19 +20,19 @@
 #include <vector>
 
 #include "commands/command_handlers.h"
-#include "model/font_table.h"
-#include "model/graphics_list.h"
 #include "commands/interpreter.h"
 #include "commands/item_text.h"
-#include "model/values.h"
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "model/display_settings.h"
-#include "menus/menu_model.h"
-#include "runtime/redraw.h"
 #include "geometry/sun_position.h"
+#include "menus/menu_model.h"
+#include "model/display_settings.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
+#include "model/values.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
+#include "runtime/redraw.h"
 #include "settings/settings_table.h"
 
 namespace {
@@ -41,9 +41,9 @@ namespace {
 // stands at 23.443 N, 0.45 E in the model year.
 constexpr int64_t kSolsticeNoon = 961588800;
 
-LocalClockReading fixedReading;
-LocalClockReading FixedClock() {
-    return fixedReading;
+int64_t fixedUniversal = 0;
+int64_t FixedClock() {
+    return fixedUniversal;
 }
 
 // The settings as after start-up with a known time zone (UTC), results in the
@@ -59,10 +59,10 @@ class QueryItems : public testing::Test {
         ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
         SetDiagQueueName(queueName_);
         ResetSettings();
-        SetLocalClock(&FixedClock);
+        SetUniversalClock(&FixedClock);
     }
     void TearDown() override {
-        SetLocalClock(nullptr);
+        SetUniversalClock(nullptr);
         SetDiagQueueName("/terrova-query-test.none");
         if (queue_ != (mqd_t)-1) mq_close(queue_);
         mq_unlink(queueName_.c_str());
@@ -84,7 +84,7 @@ class QueryItems : public testing::Test {
         s.TITLE.Set("Terrova");
         s.ZONEABBREV.Set("???");
         s.DIAMETER = 0;
-        fixedReading = {kSolsticeNoon, false};
+        fixedUniversal = kSolsticeNoon;
     }
 
     // The texts of every diagnostic line written so far.
@@ -296,22 +296,22 @@ TEST_F(QueryItems, SunPositionFollowsTheTimeBasis) {
     DisplaySettings &s = displaySettings;
     struct Case {
         int32_t gmtOffset, dayOffset, userOffset;
-        int64_t wallClock; // local clock reading
         const char *latitude, *longitude;
     } cases[] = {
-        // Local clock two hours ahead of UT, both offsets known: the same moment.
-        {3600, 3600, 0, kSolsticeNoon + 7200, "23.443", "0.45"},
+        // Any known zone shows the real moment.
+        {3600, 3600, 0, "23.443", "0.45"},
+        {-18000, 0, 0, "23.443", "0.45"},
         // Showing one hour later moves the Sun 15 degrees west.
-        {0, 0, 3600, kSolsticeNoon, "23.442", "-14.55"},
+        {0, 0, 3600, "23.442", "-14.55"},
+        {3600, 0, 3600, "23.442", "-14.55"},
         // No time zone known.
-        {NO_VALUE, NO_VALUE, 0, kSolsticeNoon, "UNKNOWN", "UNKNOWN"},
-        {NO_VALUE, NO_VALUE, 3600, kSolsticeNoon, "UNKNOWN", "UNKNOWN"},
+        {NO_VALUE, NO_VALUE, 0, "UNKNOWN", "UNKNOWN"},
+        {NO_VALUE, NO_VALUE, 3600, "UNKNOWN", "UNKNOWN"},
     };
     for (const Case &c : cases) {
         s.GMTOFFSET = c.gmtOffset;
         s.DAYOFFSET = c.dayOffset;
         s.USEROFFSET = c.userOffset;
-        fixedReading.wallClock = c.wallClock;
         EXPECT_EQ(ValueOf("SUNLAT"), c.latitude) << c.gmtOffset << ' ' << c.userOffset;
         EXPECT_EQ(ValueOf("SUNLON"), c.longitude) << c.gmtOffset << ' ' << c.userOffset;
     }

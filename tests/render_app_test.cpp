@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/display_settings.h"
 #include "geometry/sun_position.h"
+#include "model/display_settings.h"
 #include "platform/png_file.h"
 
 namespace {
@@ -92,10 +92,8 @@ TEST(RenderApp, FlatGlobeShowsTheEarth) {
 
 // The sub-solar point now, in degrees, with the zone the renderer is given.
 void SunNow(double &lat, double &lon) {
-    displaySettings.GMTOFFSET = 0;
-    displaySettings.DAYOFFSET = 0;
     int32_t sunLat = 0, sunLon = 0;
-    SUNPOS(0, sunLat, sunLon);
+    SUNPOS(ZoneTimeOf(0, 0, 0), false, sunLat, sunLon);
     lat = sunLat / 1000.0;
     lon = sunLon / 1000.0;
 }

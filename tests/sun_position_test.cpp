@@ -1,17 +1,21 @@
 // Tests of the sub-solar point: the reference moments, time-zone handling, the
-// Sun's tables and moments outside the model year. The local clock is always a
-// fixed injected reading, so nothing depends on this machine's clock or zone.
+// Sun's tables and moments outside the model year; and of the clocks, which
+// follow the program's time zone, never the machine's. Most tests inject a
+// fixed universal clock; those about the machine's zone read the real one.
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "diag/diag_print.h"
 #include "diag/diag_queue.h"
-#include "model/display_settings.h"
 #include "geometry/sun_position.h"
+#include "platform/no_value.h"
 
 namespace {
 
@@ -27,46 +31,27 @@ constexpr int64_t UtcSeconds(int y, int m, int d, int hh, int mm = 0, int ss = 0
 }
 static_assert(UtcSeconds(1990, 1, 1, 0) == kSunYearStart);
 
-LocalClockReading fixedReading;
-LocalClockReading FixedClock() {
-    return fixedReading;
+int64_t fixedUniversal = 0;
+int64_t FixedClock() {
+    return fixedUniversal;
 }
 
-// Saves the settings SUNPOS reads and the clock source, and restores them.
+// Makes the clock read a fixed universal time, and restores the system clock.
 class SunPosition : public testing::Test {
   protected:
     void SetUp() override {
-        savedGmtOffset = displaySettings.GMTOFFSET;
-        savedDayOffset = displaySettings.DAYOFFSET;
-        savedUserOffset = displaySettings.USEROFFSET;
-        savedDiag = displaySettings.DIAG;
-        fixedReading = {};
-        SetLocalClock(&FixedClock);
+        fixedUniversal = 0;
+        SetUniversalClock(&FixedClock);
     }
-    void TearDown() override {
-        displaySettings.GMTOFFSET = savedGmtOffset;
-        displaySettings.DAYOFFSET = savedDayOffset;
-        displaySettings.USEROFFSET = savedUserOffset;
-        displaySettings.DIAG = savedDiag;
-        SetLocalClock(nullptr);
-    }
+    void TearDown() override { SetUniversalClock(nullptr); }
 
-    // Sets the zone settings and a clock reading that shows `moment` (UT),
-    // then runs SUNPOS with the time basis its callers compute.
+    // Sets the clock to universal time `moment` and runs SUNPOS for the zone
+    // of the three offsets.
     static void SunAt(int64_t moment, int32_t gmtOffset, int32_t dayOffset, int32_t userOffset,
-                      int32_t &latitude, int32_t &longitude) {
-        displaySettings.GMTOFFSET = gmtOffset;
-        displaySettings.DAYOFFSET = dayOffset;
-        displaySettings.USEROFFSET = userOffset;
-        fixedReading.wallClock = moment + gmtOffset + dayOffset;
-        fixedReading.daylightSaving = dayOffset != 0;
-        SUNPOS(gmtOffset + dayOffset - userOffset, latitude, longitude);
+                      int32_t &latitude, int32_t &longitude, bool diag = false) {
+        fixedUniversal = moment;
+        SUNPOS(ZoneTimeOf(gmtOffset, dayOffset, userOffset), diag, latitude, longitude);
     }
-
-    int32_t savedGmtOffset = 0;
-    int32_t savedDayOffset = 0;
-    int32_t savedUserOffset = 0;
-    uint8_t savedDiag = 0;
 };
 
 struct ReferenceMoment {
@@ -142,14 +127,48 @@ TEST_F(SunPosition, ApparentMidnightAtGreenwichIsLongitudeMinus180) {
 }
 
 TEST_F(SunPosition, NoTimeZoneGivesNoValue) {
-    displaySettings.GMTOFFSET = NO_VALUE;
-    displaySettings.DAYOFFSET = NO_VALUE;
-    fixedReading.wallClock = UtcSeconds(2024, 11, 3, 12);
-    int32_t latitude = 1;
-    int32_t longitude = 1;
-    SUNPOS(0, latitude, longitude);
-    EXPECT_EQ(latitude, NO_VALUE);
-    EXPECT_EQ(longitude, NO_VALUE);
+    fixedUniversal = UtcSeconds(2024, 11, 3, 12);
+    for (int32_t userOffset : {0, 3600}) {
+        int32_t latitude = 1;
+        int32_t longitude = 1;
+        SUNPOS(ZoneTimeOf(NO_VALUE, NO_VALUE, userOffset), false, latitude, longitude);
+        EXPECT_EQ(latitude, NO_VALUE);
+        EXPECT_EQ(longitude, NO_VALUE);
+    }
+}
+
+TEST(ZoneTime, OfTheSettingsValues) {
+    const struct {
+        int32_t gmt, day, user;
+        bool known;
+        int32_t zoneOffset;
+        bool daylightSaving;
+        int32_t timeBasis;
+    } rows[] = {
+        {3600, 0, 0, true, 3600, false, 3600},
+        {3600, 3600, 0, true, 7200, true, 7200},
+        {-18000, 3600, 3600, true, -14400, true, -18000},
+        {0, 0, -31622400, true, 0, false, 31622400},
+        {NO_VALUE, NO_VALUE, 0, false, 0, false, 0}, // NO_VALUE twice wraps to 0
+        {NO_VALUE, NO_VALUE, 3600, false, 0, false, -3600},
+        {3600, NO_VALUE, 0, false, 0, false, INT32_MIN + 3600},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.gmt << " " << row.day << " " << row.user);
+        const ZoneTime zone = ZoneTimeOf(row.gmt, row.day, row.user);
+        EXPECT_EQ(zone.known, row.known);
+        EXPECT_EQ(zone.zoneOffset, row.zoneOffset);
+        EXPECT_EQ(zone.daylightSaving, row.daylightSaving);
+        EXPECT_EQ(zone.timeBasis, row.timeBasis);
+    }
+}
+
+// The local clock is universal time plus the zone's own offset.
+TEST_F(SunPosition, LocalClockIsUniversalTimePlusTheZonesOffset) {
+    fixedUniversal = UtcSeconds(2024, 12, 1, 21, 22);
+    EXPECT_EQ(ReadLocalClock(ZoneTimeOf(3600, 0, 0)), fixedUniversal + 3600);
+    EXPECT_EQ(ReadLocalClock(ZoneTimeOf(-18000, 3600, 7200)), fixedUniversal - 14400);
+    EXPECT_EQ(ReadLocalClock(ZoneTimeOf(NO_VALUE, NO_VALUE, 0)), fixedUniversal);
 }
 
 TEST_F(SunPosition, DiagTracesDaylightSavingEquationOfTimeAndNoon) {
@@ -159,15 +178,13 @@ TEST_F(SunPosition, DiagTracesDaylightSavingEquationOfTimeAndNoon) {
     int32_t latitude = 0;
     int32_t longitude = 0;
 
-    displaySettings.DIAG = 1;
     testing::internal::CaptureStderr();
-    SunAt(UtcSeconds(2024, 11, 3, 12), 3600, 3600, 0, latitude, longitude);
-    SunAt(UtcSeconds(2024, 12, 21, 18), 3600, 0, 0, latitude, longitude);
+    SunAt(UtcSeconds(2024, 11, 3, 12), 3600, 3600, 0, latitude, longitude, true);
+    SunAt(UtcSeconds(2024, 12, 21, 18), 3600, 0, 0, latitude, longitude, true);
     const std::string withDiag = testing::internal::GetCapturedStderr();
 
-    displaySettings.DIAG = 0;
     testing::internal::CaptureStderr();
-    SunAt(UtcSeconds(2024, 11, 3, 12), 3600, 3600, 0, latitude, longitude);
+    SunAt(UtcSeconds(2024, 11, 3, 12), 3600, 3600, 0, latitude, longitude, false);
     const std::string withoutDiag = testing::internal::GetCapturedStderr();
 
     SetDiagEcho(false);
@@ -281,35 +298,38 @@ TEST(SunTables, DeclinationTellingEntries) {
     EXPECT_EQ(signChangesAfter, (std::vector<int>{78, 265}));
 }
 
-// The system clock reading follows the C library's exact offset, also where
-// daylight saving is not one hour. The zone is set for the test and restored.
-TEST(LocalClock, WallClockIsCalendarTimePlusTheLocalOffset) {
+// The difference of two longitudes in millidegrees, across the date line.
+int32_t LongitudeApart(int32_t a, int32_t b) {
+    int32_t d = std::abs(a - b) % 360000;
+    return d > 180000 ? 360000 - d : d;
+}
+
+// The machine's zone plays no part: whatever TZ says, a stated zone's Sun is
+// the Sun of the real moment (the system clock), and its local clock is the
+// real time plus the stated offsets. The zone is set for the test and restored.
+TEST(LocalClock, TheMachinesZoneDoesNotEnter) {
     const char *previous = std::getenv("TZ");
     const std::string saved = previous != nullptr ? previous : "";
+    SetUniversalClock(nullptr);
 
-    struct ZoneCase {
-        const char *tz;
-        long standardOffset, daylightOffset;
-    };
-    const ZoneCase zones[] = {
-        {"UTC0", 0, 0},
-        {"<+0530>-5:30", 19800, 19800},
-        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 37800, 39600},
-        {"EST5EDT,M3.2.0,M11.1.0", -18000, -14400},
-    };
-    for (const ZoneCase &zone : zones) {
-        SCOPED_TRACE(zone.tz);
-        setenv("TZ", zone.tz, 1);
+    const char *machineZones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30",
+                                  "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "EST5EDT,M3.2.0,M11.1.0"};
+    const ZoneTime cet = ZoneTimeOf(3600, 0, 0);
+    for (const char *tz : machineZones) {
+        SCOPED_TRACE(tz);
+        setenv("TZ", tz, 1);
         tzset();
-        const time_t before = time(nullptr);
-        const LocalClockReading reading = ReadLocalClock();
-        const time_t after = time(nullptr);
-        const long offset = reading.daylightSaving ? zone.daylightOffset : zone.standardOffset;
-        EXPECT_GE(reading.wallClock, before + offset);
-        EXPECT_LE(reading.wallClock, after + offset);
-        if (zone.standardOffset == zone.daylightOffset) {
-            EXPECT_FALSE(reading.daylightSaving);
-        }
+        const int64_t before = time(nullptr);
+        const int64_t local = ReadLocalClock(cet);
+        int32_t latitude = 0, longitude = 0;
+        SUNPOS(cet, false, latitude, longitude);
+        const int64_t after = time(nullptr);
+        EXPECT_GE(local, before + 3600);
+        EXPECT_LE(local, after + 3600);
+        // The Sun of the real moment, which moves 4.2 millidegrees a second.
+        const SolarTime real = SolarTimeAt(before);
+        EXPECT_LE(LongitudeApart(longitude, SunLongitude(real.sinceNoon)),
+                  static_cast<int32_t>(5 * (after - before + 1)));
     }
 
     if (previous != nullptr)
@@ -317,6 +337,42 @@ TEST(LocalClock, WallClockIsCalendarTimePlusTheLocalOffset) {
     else
         unsetenv("TZ");
     tzset();
+}
+
+// The same through the real program: terrova-render told "+1:00 +0:00 CET"
+// reports the same sub-solar longitude on a machine in any zone.
+TEST(LocalClock, RendererShowsTheSameSunInEveryMachineZone) {
+    const std::string renderer = std::string(TERROVA_BIN_DIR) + "/terrova-render";
+    const char *machineZones[] = {"UTC0", "CET-1", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30",
+                                  "PST8PDT,M3.2.0,M11.1.0"};
+    std::vector<double> longitudes;
+    for (const char *tz : machineZones) {
+        SCOPED_TRACE(tz);
+        const std::string command = std::string("TZ='") + tz + "' " + renderer +
+                                    " -s 20x20 --timezone '+1:00 +0:00 CET' --diag -o /dev/null"
+                                    " -c 'set errorbox off' -c 'query sunlon' 2>&1";
+        FILE *pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        const std::size_t at = output.find("SUNLON ");
+        ASSERT_NE(at, std::string::npos) << output;
+        longitudes.push_back(std::strtod(output.c_str() + at + 7, nullptr));
+    }
+    // The Sun of now, moving 15 degrees an hour: all runs within a few seconds.
+    const int32_t first = static_cast<int32_t>(std::lround(longitudes[0] * 1000));
+    for (double longitude : longitudes)
+        EXPECT_LE(LongitudeApart(static_cast<int32_t>(std::lround(longitude * 1000)), first), 100)
+            << longitude << " against " << longitudes[0];
+    int32_t latitude = 0, now = 0;
+    SetUniversalClock(nullptr);
+    SUNPOS(ZoneTimeOf(0, 0, 0), false, latitude, now);
+    EXPECT_LE(LongitudeApart(now, first), 250) << "the real moment's Sun";
 }
 
 } // namespace

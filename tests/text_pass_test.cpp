@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "commands/command_handlers.h"
+#include "geometry/sun_position.h"
+#include "model/display_settings.h"
 #include "model/font_table.h"
 #include "model/graphics_list.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "platform/headless_window.h"
@@ -21,6 +21,7 @@
 #include "render/passes.h"
 #include "render/surfaces.h"
 #include "render/text_pass.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -140,11 +141,9 @@ TEST(FontGlyphs, MonochromeTextInTheBitmapsColourWithinItsBox) {
     EXPECT_EQ(FontDrawText(face, bm, -20, -5, "Hello"), 0);
 }
 
-// A fixed local clock for the clocks: 22:00:00 on some day.
-LocalClockReading TenPm() {
-    LocalClockReading reading;
-    reading.wallClock = 1733011200 + 22 * 3600;
-    return reading;
+// A fixed clock for the clocks: 22:00:00 UT on some day.
+int64_t TenPm() {
+    return 1733011200 + 22 * 3600;
 }
 
 // Surfaces for a 201-pel globe, a cleared overlay, and an empty mark list.
@@ -173,7 +172,7 @@ class TextPassTest : public ::testing::Test {
         errorPending = 0;
         drawInterrupt = 0;
         redrawAll = 1;
-        SetTextPassClock(&TenPm);
+        SetUniversalClock(&TenPm);
         static WorldBitmap world;
         if (!world.bits) {
             ASSERT_EQ(UNPACKMAP(world), UNPACK_DONE);
@@ -187,7 +186,7 @@ class TextPassTest : public ::testing::Test {
         pale = StandardColourIndex(COLOUR_PALEGRAY);
     }
     void TearDown() override {
-        SetTextPassClock(nullptr);
+        SetUniversalClock(nullptr);
         ReleaseSurfaces();
         ResetGraphicsList();
         ResetFontTable();
@@ -215,6 +214,8 @@ class TextPassTest : public ::testing::Test {
         ds.mem.CLOCKS = displaySettings.CLOCKS;
         ds.mem.CLOCKCIVIL = displaySettings.CLOCKCIVIL;
         ds.mem.CLOCKDAY = displaySettings.CLOCKDAY;
+        ds.mem.zone = ZoneTimeOf(displaySettings.GMTOFFSET, displaySettings.DAYOFFSET,
+                                 displaySettings.USEROFFSET);
         ds.flags.text = true;
         EXPECT_EQ(TextPass(ds), kPassComplete);
         EXPECT_FALSE(ds.flags.text);
@@ -315,6 +316,27 @@ TEST_F(TextPassTest, ClocksShowTheZonesTime) {
     int labelOnly = Count(COLOUR_YELLOW, 0, 0, 200, 200);
     EXPECT_GT(labelOnly, 20);
     EXPECT_LT(labelOnly, clockOnly + 20);
+}
+
+// A clock shows the real time of its place whatever zone the program is told:
+// London at 22:00 UT reads the same for a program in London, Paris or New
+// York (none of them on another day there).
+TEST_F(TextPassTest, ClockTextDoesNotDependOnTheStatedZone) {
+    DefineFont("f COLOR YELLOW");
+    std::vector<uint8_t> first;
+    for (int32_t gmt : {0, 3600, -5 * 3600}) {
+        SCOPED_TRACE(gmt);
+        displaySettings.GMTOFFSET = gmt;
+        ResetGraphicsList();
+        ClearOverlay(ds);
+        AddMark(0, 0, 1, "", 0, ' ');
+        RunPass();
+        EXPECT_GT(Count(COLOUR_YELLOW, 0, 0, 200, 200), 30);
+        if (first.empty())
+            first = drawSurfaces.sprite.pels;
+        else
+            EXPECT_EQ(drawSurfaces.sprite.pels, first);
+    }
 }
 
 TEST_F(TextPassTest, SwitchesAndTheFarSide) {

@@ -2,17 +2,20 @@
 // and the scheduling of the timed refresh.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "model/graphics_list.h"
 #include "model/display_settings.h"
-#include "runtime/redraw.h"
-#include "runtime/threads.h"
+#include "model/graphics_list.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/standard_colours.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "ui/refresh_timer.h"
 
 namespace {
@@ -112,6 +115,161 @@ TEST_F(HeadlessTest, FillAndCopyAreClipped) {
     EXPECT_EQ(BitmapPel(screen, 0, 6), blue);  // source (2, 1)
     EXPECT_EQ(BitmapPel(screen, 0, 7), white); // source (2, 2)
     EXPECT_EQ(BitmapPel(screen, 1, 6), gray);
+}
+
+// --- thread rules -----------------------------------------------------------
+
+// A loop running on a thread of its own, with a procedure that records what it
+// took and ends the loop on WM_USER + 99.
+class LoopThread {
+  public:
+    explicit LoopThread(WindowProcedure procedure) {
+        thread_ = std::thread([this, procedure] {
+            id_ = std::this_thread::get_id();
+            started_.set_value();
+            result_ = WsRunLoop(procedure);
+        });
+        started_.get_future().wait();
+        // The loop has begun once it answers a message.
+        WsPostMessage(WM_USER + 50, 0, 0);
+        for (int i = 0; i < 5000 && !sawStart; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LoopThread() {
+        if (thread_.joinable()) End();
+    }
+    int End() {
+        WsPostMessage(WM_USER + 99, 0, 0);
+        thread_.join();
+        return result_;
+    }
+    std::thread::id Id() const { return id_; }
+    static std::atomic<bool> sawStart;
+
+  private:
+    std::thread thread_;
+    std::thread::id id_;
+    std::promise<void> started_;
+    int result_ = -1;
+};
+std::atomic<bool> LoopThread::sawStart{false};
+
+// Painting results on the window thread, from the procedure's WM_PAINT.
+std::atomic<int> paintBegin{1}, paintEnd{1};
+
+intptr_t PaintingRecorder(uint32_t msg, intptr_t p1, intptr_t p2) {
+    if (msg == WM_USER + 50) LoopThread::sawStart = true;
+    if (msg == WM_PAINT) {
+        WsRect update;
+        paintBegin = WsBeginPaint(update);
+        paintEnd = WsEndPaint();
+    }
+    return Recorder(msg, p1, p2);
+}
+
+// Painting belongs to the window thread: from another thread while the loop
+// runs it is turned away and counted; on the window thread, and from any
+// thread while no loop runs, it works.
+TEST_F(HeadlessTest, PaintingFromAnotherThreadIsTurnedAway) {
+    HeadlessSetClientSize(10, 10);
+    WsRect update;
+    const int before = WsThreadViolations();
+    EXPECT_EQ(WsBeginPaint(update), 0) << "no loop: any thread stands in";
+    EXPECT_EQ(WsEndPaint(), 0);
+    EXPECT_TRUE(WsOnWindowThread());
+
+    LoopThread::sawStart = false;
+    paintBegin = paintEnd = 1;
+    {
+        LoopThread loop(PaintingRecorder);
+        ASSERT_TRUE(LoopThread::sawStart);
+        EXPECT_FALSE(WsOnWindowThread());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WsBeginPaint(update), kWsWrongThread);
+        EXPECT_EQ(WsEndPaint(), kWsWrongThread);
+        EXPECT_EQ(WsRunLoop(Recorder), kWsWrongThread) << "one loop at a time";
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("WsBeginPaint called off the window thread"), std::string::npos) << err;
+        EXPECT_EQ(WsThreadViolations(), before + 3);
+
+        // The drawing thread's operations are allowed from any thread.
+        EXPECT_EQ(WsFillRect({0, 0, 10, 10}, COLOUR_RED), 0);
+        WsInvalidate();
+        EXPECT_EQ(loop.End(), 0);
+    }
+    EXPECT_EQ(paintBegin, 0) << "WM_PAINT painted on the window thread";
+    EXPECT_EQ(paintEnd, 0);
+    EXPECT_EQ(WsThreadViolations(), before + 3);
+    EXPECT_TRUE(WsOnWindowThread()) << "the loop has ended";
+}
+
+// An implementation whose message box records the thread it runs on.
+std::atomic<int> boxesShown{0};
+std::thread::id boxThread;
+std::vector<uint32_t> seenWhenBoxShown;
+
+int RecordingBox(const char *, const char *, BoxIcon, BoxButtons) {
+    boxThread = std::this_thread::get_id();
+    seenWhenBoxShown.clear();
+    for (const Seen &s : seen)
+        seenWhenBoxShown.push_back(s.msg);
+    boxesShown++;
+    return 7;
+}
+
+const WindowSystemOps *RecordingBoxOps() {
+    static WindowSystemOps ops = [] {
+        WindowSystemOps o = *HeadlessWindowSystem();
+        o.messageBox = RecordingBox;
+        return o;
+    }();
+    return &ops;
+}
+
+// A message box asked on another thread while the loop runs is shown by the
+// window thread, after what was posted before it, and the asking thread gets
+// the answer; without a loop it is shown at once.
+TEST_F(HeadlessTest, MessageBoxFromAnotherThreadIsShownByTheLoop) {
+    WsSetImplementation(RecordingBoxOps());
+    boxesShown = 0;
+    EXPECT_EQ(WsMessageBox("T", "no loop", BoxIcon::Information, BoxButtons::Ok), 7);
+    EXPECT_EQ(boxThread, std::this_thread::get_id());
+
+    LoopThread::sawStart = false;
+    {
+        LoopThread loop(PaintingRecorder);
+        ASSERT_TRUE(LoopThread::sawStart);
+        WsPostMessage(WM_USER + 1, 0, 0);
+        EXPECT_EQ(WsMessageBox("T", "from a worker", BoxIcon::Warning, BoxButtons::Cancel), 7);
+        EXPECT_EQ(boxThread, loop.Id());
+        EXPECT_EQ(boxesShown, 2);
+        ASSERT_FALSE(seenWhenBoxShown.empty());
+        EXPECT_EQ(seenWhenBoxShown.back(), WM_USER + 1u) << "after what was posted before it";
+        EXPECT_EQ(loop.End(), 0);
+    }
+    for (const Seen &s : seen)
+        EXPECT_NE(s.msg, WM_USER - 1) << "the layer's own message stays the layer's";
+    WsSetImplementation(HeadlessWindowSystem());
+}
+
+// Boxes asked while the loop ends are shown all the same: no asking thread
+// waits for ever.
+TEST_F(HeadlessTest, MessageBoxesAskedAsTheLoopEndsAreAnswered) {
+    WsSetImplementation(RecordingBoxOps());
+    boxesShown = 0;
+    for (int round = 0; round < 20; round++) {
+        LoopThread::sawStart = false;
+        LoopThread loop(PaintingRecorder);
+        ASSERT_TRUE(LoopThread::sawStart);
+        auto asked = std::async(std::launch::async, [] {
+            return WsMessageBox("T", "late", BoxIcon::Warning, BoxButtons::Cancel);
+        });
+        EXPECT_EQ(loop.End(), 0);
+        ASSERT_EQ(asked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(asked.get(), 7);
+    }
+    EXPECT_EQ(boxesShown, 20);
+    WsSetImplementation(HeadlessWindowSystem());
 }
 
 TEST_F(HeadlessTest, RefreshPeriodFollowsTheInterval) {

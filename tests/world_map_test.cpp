@@ -31,7 +31,6 @@ class WorldMapTest : public ::testing::Test {
         SetDiagQueueName(name_);
     }
     void TearDown() override {
-        displaySettings.DIAG = 0;
         SetDiagQueueName("/terrova-test.none");
         if (queue_ != (mqd_t)-1) mq_close(queue_);
         mq_unlink(name_.c_str());
@@ -135,8 +134,7 @@ TEST_F(WorldMapTest, DiagTracesAllocationAndTime) {
     ASSERT_EQ(UNPACKMAP(bitmap), UNPACK_DONE);
     EXPECT_TRUE(DiagLines().empty()) << "silent with DIAG off";
 
-    displaySettings.DIAG = 1;
-    ASSERT_EQ(UNPACKMAP(bitmap), UNPACK_DONE);
+    ASSERT_EQ(UNPACKMAP(bitmap, true), UNPACK_DONE);
     std::vector<std::string> lines = DiagLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "205200 bytes allocated for map");

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 
 ColourSetup colourSetup;
@@ -76,9 +75,8 @@ int32_t Nearest(const HueCandidates &hue, int32_t target) {
     return best;
 }
 
-// With DIAG and TEST on: the class sizes and the whole green class.
+// The class sizes and the whole green class (DIAG and TEST on).
 void TraceClasses(const std::array<HueCandidates, HUE_CLASSES> &classes) {
-    if (!displaySettings.DIAG || !displaySettings.TEST) return;
     DiagPrint("Tables R,G,B,W have: %i %i %i %i\n", classes[HUE_RED].count,
               classes[HUE_GREEN].count, classes[HUE_BLUE].count, classes[HUE_WHITE].count);
     DiagPrint("Tables C,Y,P have: %i %i %i\n", classes[HUE_CYAN].count, classes[HUE_YELLOW].count,
@@ -113,12 +111,12 @@ int32_t FindBlackIndex(std::span<const Rgb> colours) {
 
 } // namespace
 
-int TERROVACOL(std::span<const Rgb> realColours, ColourTables &out) {
+int TERROVACOL(std::span<const Rgb> realColours, ColourTables &out, bool diag, bool test) {
     int32_t n = static_cast<int32_t>(std::min<std::size_t>(realColours.size(), MAX_COLOURS + 1));
     if (n > MAX_COLOURS) {
         n = MAX_COLOURS;
-        if (displaySettings.DIAG) DiagPrint("More than %i colours available\n", MAX_COLOURS);
-    } else if (displaySettings.DIAG) {
+        if (diag) DiagPrint("More than %i colours available\n", MAX_COLOURS);
+    } else if (diag) {
         DiagPrint("%li colours available\n", static_cast<long>(n));
     }
     const std::span<const Rgb> colours = realColours.first(static_cast<std::size_t>(n));
@@ -127,7 +125,7 @@ int TERROVACOL(std::span<const Rgb> realColours, ColourTables &out) {
     bool blackSeen = false;
     for (int32_t i = 0; i < n; i++)
         Classify(classes, i, colours[i], blackSeen);
-    TraceClasses(classes);
+    if (diag && test) TraceClasses(classes);
 
     for (int32_t h = 0; h < HUE_CLASSES; h++)
         out.stepCounts[h] = classes[h].count - 1;
@@ -195,12 +193,12 @@ void BuildBrightnessTable(std::span<const Rgb> palette, int32_t colours,
     }
 }
 
-int ColourSetUp(std::span<const Rgb> palette, ColourSetup &setup) {
-    const int rc = TERROVACOL(palette, setup.tables);
+int ColourSetUp(std::span<const Rgb> palette, ColourSetup &setup, bool diag, bool test) {
+    const int rc = TERROVACOL(palette, setup.tables, diag, test);
     if (rc != 0) DiagPrint("Bad RC=%i from TERROVACOL\n", rc);
     const ColourTables &t = setup.tables;
     BuildBrightnessTable(palette, t.colours, setup.brightness);
-    if (displaySettings.DIAG && displaySettings.TEST) {
+    if (diag && test) {
         const auto &s = t.shades;
         DiagPrint("Cols: %i %i %i %i %i %i %i %i %i %i %i %i %i %i\n", s[HUE_WHITE][127],
                   s[HUE_WHITE][63], s[HUE_PINK][127], s[HUE_PINK][63], s[HUE_YELLOW][127],

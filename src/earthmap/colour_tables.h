@@ -47,10 +47,12 @@ struct ColourTables {
 
 // Builds the colour tables from the display's real colours: `realColours`
 // holds one entry per colour the display reports, in palette order, so its
-// size is N (more than 256 are cut to 256). With DIAG on, writes the number of
-// colours; with DIAG and TEST on, the class sizes and the green class. Fills
-// `out` entirely and returns 0; it has no failure.
-int TERROVACOL(std::span<const Rgb> realColours, ColourTables &out);
+// size is N (more than 256 are cut to 256). With `diag` (the DIAG switch)
+// writes the number of colours; with `diag` and `test` (TEST) as well, the
+// class sizes and the green class. Fills `out` entirely and returns 0; it has
+// no failure.
+int TERROVACOL(std::span<const Rgb> realColours, ColourTables &out, bool diag = false,
+               bool test = false);
 
 // The target level (0..255) of shade step `step` (0..127).
 constexpr int32_t ShadeTarget(int32_t step) {
@@ -98,11 +100,13 @@ extern ColourSetup colourSetup;
 
 // The drawing thread's colour set-up on `palette` (the display's real
 // colours): runs TERROVACOL (a non-zero result is written as "Bad RC=%i from
-// TERROVACOL\n" whatever DIAG says), fills the brightness table, with DIAG
-// and TEST on writes the "Cols:" line (steps 127 and 63 of the white, pink,
-// yellow, cyan, red, green and blue tables) and the total number of colours,
-// sets the starlight level, and marks `setup` built. Returns TERROVACOL's result.
-int ColourSetUp(std::span<const Rgb> palette, ColourSetup &setup);
+// TERROVACOL\n" whatever the switches say), fills the brightness table, with
+// `diag` and `test` (the DIAG and TEST switches) writes the "Cols:" line (steps
+// 127 and 63 of the white, pink, yellow, cyan, red, green and blue tables) and
+// the total number of colours, sets the starlight level, and marks `setup`
+// built. Returns TERROVACOL's result.
+int ColourSetUp(std::span<const Rgb> palette, ColourSetup &setup, bool diag = false,
+                bool test = false);
 
 // One dithering channel (land, water or starlight) of the globe pass. The two
 // error rows live in the drawing thread's error array; each has 2 reach + 1

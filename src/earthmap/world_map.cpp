@@ -12,7 +12,6 @@
 #include <new>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
 
 namespace {
 
@@ -117,7 +116,7 @@ long MillisecondClock() {
 
 } // namespace
 
-int UNPACKMAP(std::span<const uint8_t> packed, WorldBitmap &bitmap) {
+int UNPACKMAP(std::span<const uint8_t> packed, WorldBitmap &bitmap, bool diag) {
     if (packed.size() < kHeaderBytes) {
         DiagPrint("TERROVA map header is incomplete\n");
         return UNPACK_SHORT_HEADER;
@@ -135,7 +134,6 @@ int UNPACKMAP(std::span<const uint8_t> packed, WorldBitmap &bitmap) {
         return UNPACK_NO_MEMORY;
     }
 
-    const bool diag = displaySettings.DIAG != 0;
     long started = 0;
     if (diag) {
         DiagPrint("%li bytes allocated for map\n", size);
@@ -156,6 +154,6 @@ int UNPACKMAP(std::span<const uint8_t> packed, WorldBitmap &bitmap) {
     return UNPACK_DONE;
 }
 
-int UNPACKMAP(WorldBitmap &bitmap) {
-    return UNPACKMAP(LANDMAP, bitmap);
+int UNPACKMAP(WorldBitmap &bitmap, bool diag) {
+    return UNPACKMAP(LANDMAP, bitmap, diag);
 }

@@ -45,14 +45,14 @@ constexpr int UNPACK_SHORT_HEADER = -5;    // fewer bytes than the header needs
 // Unpacks a packed map into `bitmap`. Checks the header (planes, then width,
 // then size) and allocates the bitmap; each failure passes its message to
 // DiagPrint whatever the diagnostic switches say, returns its negative code and
-// leaves `bitmap` unchanged. With DIAG on, traces the allocation and the time
-// the unpack took. The runs need not be well formed: runs beyond the end of
+// leaves `bitmap` unchanged. With `diag` (the DIAG switch), traces the
+// allocation and the time the unpack took. The runs need not be well formed: runs beyond the end of
 // the bitmap are dropped, and the bits of a stream that ends early (no end
 // byte, or too few runs) are followed by water. Returns UNPACK_DONE.
-int UNPACKMAP(std::span<const uint8_t> packed, WorldBitmap &bitmap);
+int UNPACKMAP(std::span<const uint8_t> packed, WorldBitmap &bitmap, bool diag = false);
 
 // Unpacks the built-in LANDMAP; result codes as above.
-int UNPACKMAP(WorldBitmap &bitmap);
+int UNPACKMAP(WorldBitmap &bitmap, bool diag = false);
 
 // Whether pel (column, row) of an unpacked world bitmap is land.
 // column 0..WORLD_WIDTH-1 from longitude -180 eastward, row 0..WORLD_HEIGHT-1

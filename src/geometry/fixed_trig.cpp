@@ -2,11 +2,12 @@
 #include "geometry/fixed_trig.h"
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
 #include "platform/relaxed_atomic.h"
 
 namespace {
@@ -34,7 +35,19 @@ const std::array<int32_t, 1001> arcCosTable = [] {
 RelaxedAtomic<int32_t> sqrtStart{300};
 // Only the drawing thread draws random numbers; atomic so tests may reset it.
 RelaxedAtomic<uint32_t> randomState{621476127u};
-RelaxedAtomic<bool> lacosComplained{false};
+
+// The arc-cosine complaint of the run: clear, the first bad argument (waiting
+// to be reported), or spent. The states are outside the 32-bit range of the
+// arguments.
+constexpr int64_t kComplaintClear = INT64_MAX;
+constexpr int64_t kComplaintSpent = INT64_MAX - 1;
+std::atomic<int64_t> arcCosComplaint{kComplaintClear};
+
+// Latches `v` as the run's complaint unless one was made already.
+void LatchArcCosComplaint(int32_t v) {
+    int64_t expected = kComplaintClear;
+    arcCosComplaint.compare_exchange_strong(expected, v, std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -61,9 +74,25 @@ int32_t LCOS(int32_t angle) {
 int32_t LACOS(int32_t v) {
     if (v >= 0 && v <= 1000) return 2 * arcCosTable[v];
     if (v >= -1000 && v < 0) return 180000 - 2 * arcCosTable[-v];
-    if (!lacosComplained.exchange(true) && displaySettings.DIAG)
-        DiagPrint("Bad value to LACOS: %li\n", static_cast<long>(v));
+    if (arcCosComplaint.load(std::memory_order_relaxed) == kComplaintClear) LatchArcCosComplaint(v);
     return 0;
+}
+
+bool ReportArcCosComplaint(bool diag) {
+    int64_t pending = arcCosComplaint.load(std::memory_order_relaxed);
+    do {
+        if (pending == kComplaintClear || pending == kComplaintSpent) return false;
+    } while (!arcCosComplaint.compare_exchange_weak(pending, kComplaintSpent,
+                                                    std::memory_order_relaxed));
+    if (diag) DiagPrint("Bad value to LACOS: %li\n", static_cast<long>(pending));
+    return true;
+}
+
+bool PendingArcCosComplaint(int32_t &argument) {
+    const int64_t pending = arcCosComplaint.load(std::memory_order_relaxed);
+    if (pending == kComplaintClear || pending == kComplaintSpent) return false;
+    argument = static_cast<int32_t>(pending);
+    return true;
 }
 
 int32_t LSQRT(int32_t n) {

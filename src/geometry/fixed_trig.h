@@ -16,8 +16,24 @@ int32_t LSIN(int32_t angle);
 int32_t LCOS(int32_t angle);
 
 // Arc-cosine in millidegrees (0..180000, always even) of v in -1000..1000.
-// Any other v gives 0; the first such v of the run is reported once with DIAG on.
+// Any other v gives 0, and the first such v of the run is latched as the run's
+// arc-cosine complaint (see ReportArcCosComplaint). Any thread.
 int32_t LACOS(int32_t v);
+
+// The arc-cosine complaint. LACOS runs in the innermost loops and knows
+// nothing of the diagnostic switches, so it only latches the first bad
+// argument of the run; the caller that owns the computation (and knows
+// whether DIAG is on) reports it once the computation is over. The complaint
+// is made once per run: reporting spends it, with or without DIAG.
+//
+// Reports a latched complaint that has not been reported yet: with `diag`
+// writes "Bad value to LACOS: %li\n" with the argument. Returns true when
+// there was one to report (spent now), false otherwise. Any thread; of two
+// racing callers exactly one spends it.
+bool ReportArcCosComplaint(bool diag);
+
+// The latched bad argument while it waits to be reported (tests).
+bool PendingArcCosComplaint(int32_t &argument);
 
 // Integer square root, within 1 of the exact root; which neighbour is returned
 // depends on the remembered start value, which this call may update.

@@ -7,7 +7,6 @@
 #include <climits>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 
 namespace {
@@ -28,6 +27,7 @@ struct Trail {
     int32_t lastX = -1; // the last dot, (-1, -1) before the first
     int32_t lastY = -1;
     int32_t skipped = 0; // sub-chords skipped so far
+    bool diag = false;   // trace zero-length points
 };
 
 // Draws the dots of the visible part of the arc over the sub-chord from p to
@@ -43,7 +43,7 @@ void WalkSubChord(Bitmap &overlay, const DiscPoint &p, const DiscPoint &n, int32
         const int32_t vx = p.x + sumX / steps, vy = p.y + sumY / steps, vz = p.z + sumZ / steps;
         const int32_t v = Length(vx, vy, vz);
         if (v == 0) { // only where the walk crosses the centre
-            if (displaySettings.DIAG) DiagPrint("Invalid LEN in segment\n");
+            if (trail.diag) DiagPrint("Invalid LEN in segment\n");
             continue;
         }
         if (vz * R / v < 0) continue; // hidden hemisphere
@@ -70,7 +70,7 @@ int32_t SubChordCount(int32_t chordLength, int32_t R) {
 
 void DrawSegment(Bitmap &overlay, const ViewSnapshot &view, const DiscPoint &p1,
                  const DiscPoint &p2, int32_t fallbackLongitude, int32_t fallbackLatitude,
-                 int32_t e, int32_t R) {
+                 int32_t e, int32_t R, bool diag) {
     if (R <= 0) return;
     assert(R <= kMaxSphereRadius);
     const int32_t dx = p2.x - p1.x, dy = p2.y - p1.y, dz = p2.z - p1.z;
@@ -78,6 +78,7 @@ void DrawSegment(Bitmap &overlay, const ViewSnapshot &view, const DiscPoint &p1,
 
     DiscPoint current = p1;
     Trail trail;
+    trail.diag = diag;
     for (int32_t k = 1; k <= n; k++) {
         const DiscPoint previous = current;
         const DiscPoint q = {p1.x + k * dx / n, p1.y + k * dy / n, p1.z + k * dz / n};

@@ -27,8 +27,9 @@ int32_t SubChordCount(int32_t chordLength, int32_t R);
 // - e: the pel position of the globe's centre in the overlay, for x and y (r).
 // - R: the sphere's radius in thirty-seconds of a pel, LSQRT(r(r + 1) x 1024),
 //   so that the arcs meet the same disc edge as the globe.
+// - diag: trace a zero-length point of the walk ("Invalid LEN in segment").
 // Two equal ends on the sphere draw nothing; nor does an R that is not positive. May update the
 // square-root start value and the overlay's current position.
 void DrawSegment(Bitmap &overlay, const ViewSnapshot &view, const DiscPoint &p1,
                  const DiscPoint &p2, int32_t fallbackLongitude, int32_t fallbackLatitude,
-                 int32_t e, int32_t R);
+                 int32_t e, int32_t R, bool diag = false);

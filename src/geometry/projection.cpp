@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
 #include "geometry/fixed_trig.h"
 
 ViewGeometry viewGeometry;
@@ -74,11 +73,6 @@ int LL2PEL(int32_t longitude, int32_t latitude, int exact, DiscPoint &out) {
     return LL2PEL(SnapshotView(viewGeometry), longitude, latitude, exact, out);
 }
 
-GlobePlacement CurrentGlobePlacement() {
-    const DisplaySettings &s = displaySettings;
-    return {s.VIEWLAT, s.VIEWLON, s.DIAMETER, s.clientWidth, s.clientHeight};
-}
-
 int PEL2LL(const GlobePlacement &placement, int32_t windowX, int32_t windowY, int32_t &longitude,
            int32_t &latitude) {
     const int32_t D = placement.diameter;
@@ -129,10 +123,6 @@ int PEL2LL(const GlobePlacement &placement, int32_t windowX, int32_t windowY, in
     longitude = WrapLongitude(placement.viewLongitude + rel);
     latitude = lat;
     return 0;
-}
-
-int PEL2LL(int32_t windowX, int32_t windowY, int32_t &longitude, int32_t &latitude) {
-    return PEL2LL(CurrentGlobePlacement(), windowX, windowY, longitude, latitude);
 }
 
 int32_t LACOSI(int32_t a, int32_t b) {

@@ -66,9 +66,6 @@ struct GlobePlacement {
     int32_t clientHeight = 0;  // pels
 };
 
-// The current VIEWLAT, VIEWLON, DIAMETER, clientWidth and clientHeight settings.
-GlobePlacement CurrentGlobePlacement();
-
 // PEL2LL results besides 0 (success).
 constexpr int kPelOutsideSquare = -1; // the pel lies outside the globe's bounding square
 constexpr int kPelOffGlobe = -2;      // no globe is drawn, or the pel is outside the disc
@@ -76,12 +73,11 @@ constexpr int kPelOffGlobe = -2;      // no globe is drawn, or the pel is outsid
 // Converts a window pel (x, y from the window's lower-left corner) to the
 // longitude and latitude it shows, in millidegrees. The globe's square is
 // centred in the window. Returns 0, kPelOutsideSquare or kPelOffGlobe; the
-// outputs are written only on success. May update the square-root start value.
+// outputs are written only on success. May update the square-root start value
+// and latch an arc-cosine complaint (fixed_trig.h) for the caller to report.
+// The placement of the current settings is model/globe_placement.h's.
 int PEL2LL(const GlobePlacement &placement, int32_t windowX, int32_t windowY, int32_t &longitude,
            int32_t &latitude);
-
-// The same, with CurrentGlobePlacement().
-int PEL2LL(int32_t windowX, int32_t windowY, int32_t &longitude, int32_t &latitude);
 
 // Arc-cosine in millidegrees of a / b, interpolated linearly between the steps
 // of LACOS's table. For b > 0 and 0 <= a / b <= about 0.71.
@@ -92,7 +88,8 @@ int32_t LACOSI(int32_t a, int32_t b);
 // follows the drawn size. Sets `kilometres` and `miles` (rounded to nearest,
 // circumference 40000 km / 24860 miles) and returns the kilometres. A point on
 // the hidden hemisphere is reported to the diagnostic output and used as it is.
-// With no drawn globe (radius32 <= 0) both distances are 0.
+// With no drawn globe (radius32 <= 0) both distances are 0. An arc-cosine
+// complaint is latched for the caller to report (fixed_trig.h).
 int32_t LLDIST(const ViewSnapshot &view, int32_t latitude1, int32_t longitude1, int32_t latitude2,
                int32_t longitude2, int32_t &kilometres, int32_t &miles);
 

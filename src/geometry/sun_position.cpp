@@ -1,5 +1,5 @@
-// SUNPOS: the sub-solar point from the local clock, the time-zone settings and
-// the Sun's tables (sun_tables.cpp).
+// SUNPOS: the sub-solar point from the clock, the time-zone values and the
+// Sun's tables (sun_tables.cpp), and the clocks themselves.
 //
 // Times are carried in 64 bits so that no step overflows, whatever the clock
 // reads or the caller passes; within the 32-bit range of seconds the results
@@ -12,14 +12,14 @@
 #include <ctime>
 
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
+#include "platform/no_value.h"
 
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kHalfDay = 43200;
 
-std::atomic<LocalClockFunction> localClock{&ReadLocalClock};
+std::atomic<UniversalClock> universalClock{&SystemUniversalTime};
 
 // x mod m in 0..m-1 for any sign of x (m > 0).
 int64_t NonNegativeRemainder(int64_t x, int64_t m) {
@@ -39,20 +39,33 @@ int32_t Interpolate(const std::array<int16_t, kSunTableDays> &table, int32_t day
 
 } // namespace
 
-LocalClockReading ReadLocalClock() {
-    const time_t now = time(nullptr);
-    struct tm local {};
-    LocalClockReading reading;
-    reading.wallClock = static_cast<int64_t>(now);
-    if (localtime_r(&now, &local) != nullptr) {
-        reading.wallClock += local.tm_gmtoff;
-        reading.daylightSaving = local.tm_isdst > 0;
-    }
-    return reading;
+int64_t SystemUniversalTime() {
+    return static_cast<int64_t>(time(nullptr));
 }
 
-void SetLocalClock(LocalClockFunction clock) {
-    localClock.store(clock != nullptr ? clock : &ReadLocalClock);
+void SetUniversalClock(UniversalClock clock) {
+    universalClock.store(clock != nullptr ? clock : &SystemUniversalTime);
+}
+
+int64_t UniversalTimeNow() {
+    return universalClock.load()();
+}
+
+ZoneTime ZoneTimeOf(int32_t gmtOffset, int32_t dayOffset, int32_t userOffset) {
+    ZoneTime zone;
+    zone.known = gmtOffset != NO_VALUE && dayOffset != NO_VALUE;
+    if (zone.known) {
+        zone.zoneOffset = gmtOffset + dayOffset;
+        zone.daylightSaving = dayOffset != 0;
+    }
+    zone.timeBasis =
+        static_cast<int32_t>(static_cast<uint32_t>(gmtOffset) + static_cast<uint32_t>(dayOffset) -
+                             static_cast<uint32_t>(userOffset));
+    return zone;
+}
+
+int64_t ReadLocalClock(const ZoneTime &zone) {
+    return UniversalTimeNow() + zone.zoneOffset;
 }
 
 SolarTime SolarTimeAt(int64_t moment) {
@@ -78,18 +91,16 @@ int32_t SunLongitude(int32_t sinceNoon) {
     return -sinceNoon * 1800 / 432;
 }
 
-void SUNPOS(int32_t timeBasis, int32_t &sunLatitude, int32_t &sunLongitude) {
-    if (displaySettings.GMTOFFSET == NO_VALUE) {
+void SUNPOS(const ZoneTime &zone, bool diag, int32_t &sunLatitude, int32_t &sunLongitude) {
+    if (!zone.known) {
         sunLatitude = NO_VALUE;
         sunLongitude = NO_VALUE;
         return;
     }
-    const bool diag = displaySettings.DIAG != 0;
+    const int64_t localClock = ReadLocalClock(zone);
+    if (diag && zone.daylightSaving) DiagPrint("Daylight savings in effect\n");
 
-    const LocalClockReading clock = localClock.load()();
-    if (diag && clock.daylightSaving) DiagPrint("Daylight savings in effect\n");
-
-    const SolarTime solar = SolarTimeAt(clock.wallClock - timeBasis);
+    const SolarTime solar = SolarTimeAt(localClock - zone.timeBasis);
     if (diag) {
         DiagPrint("Interpolated EOT: %li\n", static_cast<long>(solar.eot));
         DiagPrint("Seconds since apparent solar noon: %li\n", static_cast<long>(solar.sinceNoon));

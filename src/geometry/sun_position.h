@@ -1,7 +1,7 @@
 // The sub-solar point: where the Sun stands overhead at the moment shown.
 //
-// SUNPOS reads the local clock, shifts it by the caller's time basis to the
-// moment to be shown, and interpolates two tables (equation of time and solar
+// SUNPOS reads the local clock of the program's time zone, shifts it by the
+// time basis to the moment to be shown, and interpolates two tables (equation of time and solar
 // declination, one entry per day) of a model year that begins on 1990-01-01
 // 00:00:00 UT and lasts 365.24219 days; every later (and earlier) year is
 // treated as alike. The drawing thread calls it for every sunlit globe; QUERY
@@ -23,22 +23,45 @@ extern const std::array<int16_t, kSunTableDays> kSunDeclination;
 constexpr int64_t kSunYearStart = 631152000;
 constexpr int64_t kSunYearSeconds = 31556925;
 
-// One reading of the local clock.
-struct LocalClockReading {
-    int64_t wallClock = 0;       // seconds since 1970-01-01 00:00:00 of the local clock
-    bool daylightSaving = false; // the C library reports daylight saving time in effect
+// The clocks. The system clock gives universal time; the local clock of the
+// program's time zone is universal time plus the zone's offset (GMTOFFSET +
+// DAYOFFSET). The machine's own zone plays no part: the moment shown is always
+// the real moment shifted by USEROFFSET, and a clock shows the real local time
+// of its place, whatever zone the user has stated.
+
+// A source of universal time: seconds since 1970-01-01 00:00:00 UT.
+using UniversalClock = int64_t (*)();
+
+// The system clock's universal time.
+int64_t SystemUniversalTime();
+
+// Makes every reader of the clock (SUNPOS, the clocks of the marks, SUNLAT and
+// SUNLON) read `clock` from now on; nullptr restores SystemUniversalTime.
+// Thread-safe; a reader already under way may still use the old source.
+void SetUniversalClock(UniversalClock clock);
+
+// Universal time now, from the current source. Any thread.
+int64_t UniversalTimeNow();
+
+// The time-zone values one computation works from, copied together by the
+// caller from the settings (or from the drawing thread's snapshot of them).
+struct ZoneTime {
+    bool known = false;          // a time zone is known: GMTOFFSET and DAYOFFSET are set
+    int32_t zoneOffset = 0;      // GMTOFFSET + DAYOFFSET: the local clock minus universal time
+    bool daylightSaving = false; // DAYOFFSET is not 0
+    int32_t timeBasis = 0;       // GMTOFFSET + DAYOFFSET - USEROFFSET: the local clock
+                                 // minus the moment shown
 };
 
-// A source of local clock readings (the system clock, or a fixed one in tests).
-using LocalClockFunction = LocalClockReading (*)();
+// The zone of the settings values GMTOFFSET, DAYOFFSET and USEROFFSET (the
+// first two NO_VALUE while unknown). The time basis is summed with 32-bit
+// wrap-around, so that unknown offsets still give a defined value to compare.
+ZoneTime ZoneTimeOf(int32_t gmtOffset, int32_t dayOffset, int32_t userOffset);
 
-// The system clock: calendar time plus the C library's exact local offset
-// (tm_gmtoff, daylight saving included) and its daylight-saving flag.
-LocalClockReading ReadLocalClock();
-
-// Makes SUNPOS read `clock` from now on; nullptr restores ReadLocalClock.
-// Thread-safe; callers already inside SUNPOS may still use the old source.
-void SetLocalClock(LocalClockFunction clock);
+// The local clock of `zone` now: seconds since 1970-01-01 00:00:00 of the
+// zone's local clock, universal time plus the zone's offset (an unknown zone
+// has none). Any thread.
+int64_t ReadLocalClock(const ZoneTime &zone);
 
 // Solar time at one moment: the steps of SUNPOS before the sub-solar point.
 struct SolarTime {
@@ -61,10 +84,10 @@ int32_t SunLatitude(const SolarTime &solar);
 // noon, for `sinceNoon` seconds since apparent noon at Greenwich.
 int32_t SunLongitude(int32_t sinceNoon);
 
-// The sub-solar point now. `timeBasis` is GMTOFFSET + DAYOFFSET - USEROFFSET
-// (seconds), computed by the caller; the moment shown is the local clock
-// reading minus it. Sets both outputs in millidegrees, or both to NO_VALUE
-// while GMTOFFSET is NO_VALUE (no time zone known). With DIAG on it traces the
-// daylight-saving state, the interpolated equation of time and the seconds
-// since apparent noon.
-void SUNPOS(int32_t timeBasis, int32_t &sunLatitude, int32_t &sunLongitude);
+// The sub-solar point now for `zone`: the moment shown is the zone's local
+// clock reading minus its time basis (universal time shifted by USEROFFSET).
+// Sets both outputs in millidegrees, or both to NO_VALUE while no time zone
+// is known. With `diag` (the DIAG switch) traces the daylight-saving state of
+// the zone, the interpolated equation of time and the seconds since apparent
+// noon. Any thread.
+void SUNPOS(const ZoneTime &zone, bool diag, int32_t &sunLatitude, int32_t &sunLongitude);

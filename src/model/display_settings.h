@@ -14,34 +14,17 @@
 //
 // Units: angles in millidegrees (north and east positive), times in seconds,
 // switches 0 (OFF) or 1 (ON) with any non-zero value read as ON, colours as
-// colour codes (below). NO_VALUE marks a number that is not known.
+// colour codes (platform/standard_colours.h). NO_VALUE marks a number that is
+// not known.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/locked_text.h"
+#include "platform/no_value.h"
 #include "platform/relaxed_atomic.h"
-
-constexpr int32_t NO_VALUE = INT32_MIN;
-
-// Colour codes: indexes of the classic 16-colour default table. 0 and 7 never occur.
-constexpr int32_t COLOUR_WHITE = -2;
-constexpr int32_t COLOUR_BLACK = -1;
-constexpr int32_t COLOUR_BLUE = 1;
-constexpr int32_t COLOUR_RED = 2;
-constexpr int32_t COLOUR_PINK = 3;
-constexpr int32_t COLOUR_GREEN = 4;
-constexpr int32_t COLOUR_CYAN = 5;
-constexpr int32_t COLOUR_YELLOW = 6;
-constexpr int32_t COLOUR_GRAY = 8;
-constexpr int32_t COLOUR_DARKBLUE = 9;
-constexpr int32_t COLOUR_DARKRED = 10;
-constexpr int32_t COLOUR_PURPLE = 11;
-constexpr int32_t COLOUR_DARKGREEN = 12;
-constexpr int32_t COLOUR_DARKCYAN = 13;
-constexpr int32_t COLOUR_BROWN = 14;
-constexpr int32_t COLOUR_PALEGRAY = 15;
+#include "platform/standard_colours.h"
 
 // The sixteen colour codes with the first name the command language knows each by.
 struct ColourCodeName {
@@ -143,15 +126,6 @@ void SetProgramStartSettings(DisplaySettings &s);
 // known: the view, lighting, grid and colour defaults that a saved settings
 // string may then override.
 void AssignStartupDefaults(DisplaySettings &s);
-
-// The time basis GMTOFFSET + DAYOFFSET - USEROFFSET: local clock minus the
-// moment the lighting and clocks show. Summed with 32-bit wrap-around, so that
-// unknown offsets (NO_VALUE) still give a defined value.
-constexpr int32_t TimeBasis(int32_t gmtOffset, int32_t dayOffset, int32_t userOffset) {
-    return static_cast<int32_t>(static_cast<uint32_t>(gmtOffset) +
-                                static_cast<uint32_t>(dayOffset) -
-                                static_cast<uint32_t>(userOffset));
-}
 
 // The maximum length of the name given with the command-line word NAME.
 constexpr std::size_t kSetNameSuffixMax = 25;

@@ -3,8 +3,12 @@
 // Messages are kept in order; a paint request is queued once however often the
 // window is invalidated, and the timer ticks only when no message waits, as a
 // real window system generates its low-priority messages. The screen is a
-// bitmap of the client size guarded by the layer's own lock, so the drawing
-// and window threads may copy to it and paint it at the same time.
+// bitmap of the client size guarded by the twin's own lock: it is the back
+// buffer of the layer's rules (window_system.h), so the drawing and window
+// threads may copy to it and paint it at the same time, and no operation ever
+// waits for the window thread. The thread rules themselves (window-thread-only
+// painting, message boxes handed to the loop) are checked by the layer
+// (window_system.cpp) for every implementation.
 #include "platform/headless_window.h"
 
 #include <algorithm>
@@ -176,6 +180,8 @@ void SetTitle(const char *title) {
     s.title = title;
 }
 
+// Reached on the window thread, or while no loop runs (the layer hands boxes
+// of other threads to the loop).
 int MessageBox(const char *title, const char *text, BoxIcon, BoxButtons) {
     std::fprintf(stderr, "%s: %s\n", title, text);
     return 0;

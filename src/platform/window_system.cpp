@@ -1,11 +1,99 @@
-// Dispatch of the window-system calls to the chosen implementation.
+// Dispatch of the window-system calls to the chosen implementation, and the
+// thread rules every implementation shares (see window_system.h): the layer
+// knows which thread runs the loop, turns away window-thread-only calls from
+// other threads, and hands message boxes asked on other threads to the loop.
 #include "platform/window_system.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
+
 std::atomic<const WindowSystemOps *> active{nullptr};
+
+// The layer's own message: message boxes wait to be shown on the window thread.
+constexpr uint32_t kShowWaitingBoxes = WM_USER - 1;
+
+// A message box asked on another thread, waiting for the window thread.
+struct BoxRequest {
+    const char *title;
+    const char *text;
+    BoxIcon icon;
+    BoxButtons buttons;
+    int answer = 0;
+    bool answered = false;
+};
+
+// Who the window thread is, and the boxes waiting for it. All under `lock`.
+struct ThreadRoles {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool loopRunning = false;
+    std::thread::id windowThread;
+    WindowProcedure procedure = nullptr;
+    std::deque<BoxRequest *> waitingBoxes;
+};
+
+ThreadRoles &Roles() {
+    static ThreadRoles roles;
+    return roles;
 }
+
+std::atomic<int> violations{0};
+
+// Counts and reports a call that broke the thread rules (`what` says how);
+// returns kWsWrongThread.
+int WrongThread(const char *what) {
+    violations.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "Terrova window system: %s\n", what);
+    return kWsWrongThread;
+}
+
+// Whether the calling thread may act as the window thread; the caller holds
+// the lock.
+bool OnWindowThreadLocked(const ThreadRoles &r) {
+    return !r.loopRunning || r.windowThread == std::this_thread::get_id();
+}
+
+// Shows the waiting message boxes one after another and answers their
+// callers. Window thread. A box shown by a real toolkit runs the loop inside
+// it, so this may be re-entered; each box is taken from the queue once.
+void ShowWaitingBoxes(const WindowSystemOps *ops) {
+    ThreadRoles &r = Roles();
+    std::unique_lock<std::mutex> guard(r.lock);
+    while (!r.waitingBoxes.empty()) {
+        BoxRequest *box = r.waitingBoxes.front();
+        r.waitingBoxes.pop_front();
+        guard.unlock();
+        const int answer = ops->messageBox(box->title, box->text, box->icon, box->buttons);
+        guard.lock();
+        box->answer = answer;
+        box->answered = true;
+        r.answered.notify_all();
+    }
+}
+
+// The procedure the implementation's loop calls: the layer's own message is
+// served here, every other one goes to the client's procedure.
+intptr_t Dispatch(uint32_t msg, intptr_t p1, intptr_t p2) {
+    if (msg == kShowWaitingBoxes) {
+        ShowWaitingBoxes(active.load());
+        return 0;
+    }
+    WindowProcedure procedure;
+    {
+        ThreadRoles &r = Roles();
+        std::lock_guard<std::mutex> guard(r.lock);
+        procedure = r.procedure;
+    }
+    return procedure(msg, p1, p2);
+}
+
+} // namespace
 
 void WsSetImplementation(const WindowSystemOps *ops) {
     active.store(ops);
@@ -18,7 +106,30 @@ int WsPostMessage(uint32_t msg, intptr_t p1, intptr_t p2) {
 
 int WsRunLoop(WindowProcedure procedure) {
     const WindowSystemOps *ops = active.load();
-    return ops ? ops->runLoop(procedure) : -1;
+    if (!ops) return -1;
+    ThreadRoles &r = Roles();
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (!r.loopRunning) {
+            r.loopRunning = true;
+            r.windowThread = std::this_thread::get_id();
+            r.procedure = procedure;
+            started = true;
+        }
+    }
+    if (!started) return WrongThread("WsRunLoop called while a loop runs");
+    const int rc = ops->runLoop(Dispatch);
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.loopRunning = false;
+        r.windowThread = std::thread::id();
+        r.procedure = nullptr;
+    }
+    // Boxes handed over while the loop was ending are shown here, still on the
+    // thread that ran it; from now on boxes are shown at once on any thread.
+    ShowWaitingBoxes(ops);
+    return rc;
 }
 
 int WsStartTimer(int32_t periodMs) {
@@ -39,12 +150,17 @@ void WsClientSize(int32_t &width, int32_t &height) {
 
 int WsBeginPaint(WsRect &update) {
     const WindowSystemOps *ops = active.load();
-    return ops ? ops->beginPaint(update) : -1;
+    if (!ops) return -1;
+    if (!WsOnWindowThread()) return WrongThread("WsBeginPaint called off the window thread");
+    return ops->beginPaint(update);
 }
 
-void WsEndPaint() {
+int WsEndPaint() {
     const WindowSystemOps *ops = active.load();
-    if (ops) ops->endPaint();
+    if (!ops) return -1;
+    if (!WsOnWindowThread()) return WrongThread("WsEndPaint called off the window thread");
+    ops->endPaint();
+    return 0;
 }
 
 int WsFillRect(const WsRect &rect, int32_t colourCode) {
@@ -69,5 +185,31 @@ void WsSetTitle(const char *title) {
 
 int WsMessageBox(const char *title, const char *text, BoxIcon icon, BoxButtons buttons) {
     const WindowSystemOps *ops = active.load();
-    return ops ? ops->messageBox(title, text, icon, buttons) : -1;
+    if (!ops) return -1;
+    ThreadRoles &r = Roles();
+    std::unique_lock<std::mutex> guard(r.lock);
+    if (OnWindowThreadLocked(r)) {
+        guard.unlock();
+        return ops->messageBox(title, text, icon, buttons);
+    }
+    // Another thread while the loop runs: the window thread shows it. The
+    // loop cannot end without answering it, as it shows every waiting box
+    // before it returns.
+    BoxRequest box{title, text, icon, buttons};
+    r.waitingBoxes.push_back(&box);
+    guard.unlock();
+    ops->postMessage(kShowWaitingBoxes, 0, 0);
+    guard.lock();
+    r.answered.wait(guard, [&box] { return box.answered; });
+    return box.answer;
+}
+
+bool WsOnWindowThread() {
+    ThreadRoles &r = Roles();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return OnWindowThreadLocked(r);
+}
+
+int WsThreadViolations() {
+    return violations.load(std::memory_order_relaxed);
 }

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-int32_t LocalTimeOfDay(const LocalClockReading &reading) {
-    int64_t second = reading.wallClock % kSecondsPerDay;
+int32_t LocalTimeOfDay(int64_t localClock) {
+    int64_t second = localClock % kSecondsPerDay;
     if (second < 0) second += kSecondsPerDay;
     return static_cast<int32_t>(second);
 }

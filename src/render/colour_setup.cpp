@@ -6,12 +6,14 @@
 #include "render/colour_setup.h"
 
 #include "earthmap/colour_tables.h"
+#include "model/display_settings.h"
 #include "platform/palette.h"
 
 void SetUpColours(DrawState &ds) {
     const DisplayPalette &palette = FixDisplayPalette();
     // TERROVACOL's result is written to the diagnostic output when non-zero;
     // the drawing goes on with the tables as built.
-    ColourSetUp(PaletteColours(palette), colourSetup);
+    ColourSetUp(PaletteColours(palette), colourSetup, displaySettings.DIAG != 0,
+                displaySettings.TEST != 0);
     ds.coloursSetUp = true;
 }

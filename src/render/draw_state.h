@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "earthmap/world_map.h"
+#include "geometry/sun_position.h"
 #include "platform/bitmap.h"
 
 // The settings the picture on screen was drawn with.
@@ -24,7 +25,7 @@ struct RememberedSettings {
     int32_t lineCount = 0;
     uint8_t SUNLIGHT = 0, SHADING = 0, SPACE = 0, STARLIGHT = 0;
     int32_t TWILIGHT = 0;
-    int32_t timeBasis = 0; // GMTOFFSET + DAYOFFSET - USEROFFSET, seconds
+    ZoneTime zone; // of GMTOFFSET, DAYOFFSET, USEROFFSET; its time basis starts at 0
     uint8_t MARKERS = 1, LABELS = 1, GRAPHICS = 1, CLOCKS = 1;
     int32_t VIEWLAT = 0, VIEWLON = 0; // NO_VALUE until the first view is drawn
     uint8_t CLOCKCIVIL = 0, CLOCKDAY = 0;

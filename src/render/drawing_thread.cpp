@@ -11,18 +11,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/graphics_list.h"
 #include "diag/diag_print.h"
 #include "earthmap/world_map.h"
-#include "model/display_settings.h"
-#include "runtime/messages.h"
-#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
+#include "model/display_settings.h"
+#include "model/graphics_list.h"
 #include "platform/window_system.h"
 #include "render/colour_setup.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/messages.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ int32_t TakeSnapshot(DrawState &ds) {
     int32_t viewLat = s.VIEWLAT, viewLon = s.VIEWLON;
     uint8_t sunlight = s.SUNLIGHT, shading = s.SHADING, space = s.SPACE, starlight = s.STARLIGHT;
     int32_t twilight = s.TWILIGHT, land = s.LANDCOLOR, water = s.WATERCOLOR;
-    int32_t basis = TimeBasis(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET);
+    const ZoneTime zone = ZoneTimeOf(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET);
     if (f.Newsize || viewLon != m.VIEWLON || viewLat != m.VIEWLAT || redrawAll) {
         f.drawn = f.Newgeog = f.Newsprite = true;
         ds.resumeRows = 0;
@@ -144,7 +144,7 @@ int32_t TakeSnapshot(DrawState &ds) {
         redrawAll = 0;
     } else if (shading != m.SHADING || sunlight != m.SUNLIGHT || twilight != m.TWILIGHT ||
                space != m.SPACE || starlight != m.STARLIGHT || land != m.LANDCOLOR ||
-               water != m.WATERCOLOR || basis != m.timeBasis) {
+               water != m.WATERCOLOR || zone.timeBasis != m.zone.timeBasis) {
         f.drawn = true;
         ds.resumeRows = 0;
     }
@@ -155,7 +155,7 @@ int32_t TakeSnapshot(DrawState &ds) {
     m.TWILIGHT = twilight;
     m.LANDCOLOR = land;
     m.WATERCOLOR = water;
-    m.timeBasis = basis;
+    m.zone = zone;
     m.CLOCKCIVIL = clockCivil;
     m.CLOCKDAY = clockDay;
     if (sunlight) f.drawn = true;
@@ -321,7 +321,7 @@ int DrawCycle(DrawState &ds) {
 void DrawingThread() {
     RegisterDrawingThread();
     static WorldBitmap world;
-    int unpacked = UNPACKMAP(world);
+    int unpacked = UNPACKMAP(world, displaySettings.DIAG != 0);
     PostEvent(drawReady);
     WaitEvent(drawGo);
     if (unpacked != UNPACK_DONE) {

@@ -30,17 +30,17 @@
 #include <cstdlib>
 #include <span>
 
-#include "model/values.h"
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "geometry/fixed_trig.h"
 #include "geometry/projection.h"
 #include "geometry/sun_position.h"
+#include "model/display_settings.h"
+#include "model/values.h"
 #include "render/colour_setup.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ const std::array<int32_t, 1001> &ArcCosTable() {
 }
 
 // LACOS(v) from the local table; arguments out of range go to LACOS itself,
-// which gives 0 and reports the first of the run.
+// which gives 0 and latches the first of the run (reported at the pass's end).
 inline int32_t ArcCos(const int32_t *table, int32_t v) {
     if (v >= 0 && v <= 1000) return table[v];
     if (v < 0 && v >= -1000) return 180000 - table[-v];
@@ -250,7 +250,7 @@ void SetUpLight(GlobeRun &run, const DrawState &ds, const ViewSnapshot &view) {
     int32_t sunLatitude = NO_VALUE, sunLongitude = NO_VALUE;
     bool sunKnown = false;
     if (remembered.sunlight) {
-        SUNPOS(ds.mem.timeBasis, sunLatitude, sunLongitude);
+        SUNPOS(ds.mem.zone, displaySettings.DIAG != 0, sunLatitude, sunLongitude);
         sunKnown = sunLatitude != NO_VALUE && sunLongitude != NO_VALUE;
         if (!sunKnown && displaySettings.DIAG)
             DiagPrint("Sun position unknown without a time zone: globe lit without the Sun\n");
@@ -498,6 +498,14 @@ void DrawGlobeRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
     EndDitherRow(run.starlight, run.starPel);
 }
 
+// The end of a pass, complete or interrupted: the arc-cosine complaint its
+// pels may have latched is reported (once per run, with DIAG on). Returns
+// `result`.
+int EndGlobePass(int result) {
+    ReportArcCosComplaint(displaySettings.DIAG != 0);
+    return result;
+}
+
 } // namespace
 
 GlobeLighting EffectiveLighting(const GlobeLighting &remembered, bool sunKnown) {
@@ -615,20 +623,20 @@ int GlobePass(DrawState &ds) {
 
         if (drawInterrupt || y == -r) {
             TransferRows(ds, r + untransferred, r + y);
-            if (drawInterrupt) return kPassInterrupted;
+            if (drawInterrupt) return EndGlobePass(kPassInterrupted);
             ds.resumeRows = 0;
-            return kPassComplete;
+            return EndGlobePass(kPassComplete);
         }
         if (displaySettings.SHOWDRAW) {
             const int64_t now = MillisecondClock();
             if (now - lastTransfer > kBatchMs || now < lastTransfer) {
                 lastTransfer = now;
                 TransferRows(ds, r + untransferred, r + y);
-                if (drawInterrupt) return kPassInterrupted;
+                if (drawInterrupt) return EndGlobePass(kPassInterrupted);
                 ds.resumeRows = r - y;
                 untransferred = y - 1;
             }
         }
     }
-    return kPassComplete;
+    return EndGlobePass(kPassComplete);
 }

@@ -3,14 +3,14 @@
 // overlay is skipped until the overlay is rebuilt); the track list is drawn
 // whole every time. One pen runs through both lists in turn, so a track that
 // begins with a line continues from the last point of the drawings.
-#include "model/graphics_list.h"
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "geometry/great_circle.h"
 #include "geometry/projection.h"
+#include "model/display_settings.h"
+#include "model/graphics_list.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/threads.h"
 
 namespace {
 
@@ -26,6 +26,7 @@ struct SegmentPlotter {
     ViewSnapshot view;
     int32_t r;            // the centre's pel position
     int32_t scaledRadius; // LSQRT(r(r + 1) x 1024)
+    bool diag;            // DIAG as the pass starts
 };
 
 // Walks one list: draws each line that is due (every line of the track list,
@@ -40,7 +41,7 @@ void DrawPointList(SegmentPlotter &g, Pen &pen, PointList list) {
             e->drawn = 1;
             BitmapSetColour(g.sprite, e->colour);
             DrawSegment(g.sprite, g.view, pen.projected, point, (pen.longitude + e->longitude) / 2,
-                        (pen.latitude + e->latitude) / 2, g.r, g.scaledRadius);
+                        (pen.latitude + e->latitude) / 2, g.r, g.scaledRadius, g.diag);
         }
         pen.longitude = e->longitude;
         pen.latitude = e->latitude;
@@ -58,7 +59,8 @@ int GraphicsPass(DrawState &ds) {
     ds.timedPassStartMs = start;
     ds.transferNeeded = true;
 
-    SegmentPlotter g{drawSurfaces.sprite, SnapshotView(viewGeometry), ds.r, ds.scaledRadius};
+    SegmentPlotter g{drawSurfaces.sprite, SnapshotView(viewGeometry), ds.r, ds.scaledRadius,
+                     displaySettings.DIAG != 0};
     Pen pen;
     LL2PEL(g.view, 0, 0, 1, pen.projected);
     DrawPointList(g, pen, PointList::Draw);

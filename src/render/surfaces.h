@@ -23,6 +23,9 @@ void ClearOverlay(DrawState &ds);
 // window: at the bottom row, and with SHOWDRAW on whenever more than 166 ms
 // passed since the last copy. Returns after the row during which drawInterrupt
 // was found set. Returns 0, or -1 after a reported failure (drawInterrupt set).
+// Drawing thread. Each row write and each copy holds surfaceMutex; the copy
+// (WsCopyRows) only writes the window system's back buffer and never waits for
+// the window thread, so painting waits for at most one row.
 int TransferRows(DrawState &ds, int32_t top, int32_t bottom);
 
 // Releases the bitmaps and arrays (size change, program end). Any thread;
@@ -30,5 +33,10 @@ int TransferRows(DrawState &ds, int32_t top, int32_t bottom);
 void ReleaseSurfaces();
 
 // Paints the client window: the globe square from the mapper bitmap and the
-// strips around it in the background colour. Window thread, on WM_PAINT.
+// strips around it in the background colour. Window thread, on WM_PAINT (or
+// any thread while no message loop runs). Holds surfaceMutex from the start
+// to the end of painting while it calls the window system (WsBeginPaint,
+// WsFillRect, WsCopyRows, WsEndPaint): none of them waits for another thread,
+// and the drawing thread holds the mutex only for one row at a time, so the
+// wait is short and cannot close a cycle.
 void PaintClient();

@@ -3,26 +3,23 @@
 // the label. Text is drawn with the fonts of the font table as monochrome
 // glyphs; a mark without a font uses the default face at 12 points in the
 // mark's own colour.
-#include <atomic>
 #include <string>
 #include <vector>
 
+#include "diag/diag_print.h"
+#include "geometry/projection.h"
+#include "model/display_settings.h"
 #include "model/font_table.h"
 #include "model/graphics_list.h"
-#include "diag/diag_print.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
-#include "geometry/projection.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "render/clock_text.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
 #include "render/text_pass.h"
+#include "runtime/threads.h"
 
 namespace {
-
-std::atomic<LocalClockFunction> textClock{&ReadLocalClock};
 
 // The faces of one run of the pass, opened when first needed: index 0 the
 // default face, n the font at position n of the table.
@@ -69,7 +66,7 @@ TextFont MarkFont(PassFonts &fonts, const MarkEntry &mark) {
 struct ClockState {
     bool shown = false;    // CLOCKS on and a time zone known
     int32_t timeOfDay = 0; // local time of day, seconds
-    int32_t timeBasis = 0; // remembered GMTOFFSET + DAYOFFSET - USEROFFSET
+    int32_t timeBasis = 0; // time basis of the remembered zone
     bool civil = false;    // remembered CLOCKCIVIL
     bool showDay = false;  // remembered CLOCKDAY
 };
@@ -145,10 +142,6 @@ void DrawMarker(Bitmap &bm, char symbol, int32_t px, int32_t py) {
     }
 }
 
-void SetTextPassClock(LocalClockFunction clock) {
-    textClock.store(clock != nullptr ? clock : &ReadLocalClock);
-}
-
 int TextPass(DrawState &ds) {
     const RememberedSettings &m = ds.mem;
     Bitmap &sprite = drawSurfaces.sprite;
@@ -161,9 +154,9 @@ int TextPass(DrawState &ds) {
     fonts.tried.assign(slots, false);
 
     ClockState clocks;
-    clocks.shown = m.CLOCKS && displaySettings.GMTOFFSET != NO_VALUE;
-    if (clocks.shown) clocks.timeOfDay = LocalTimeOfDay(textClock.load()());
-    clocks.timeBasis = m.timeBasis;
+    clocks.shown = m.CLOCKS && m.zone.known;
+    if (clocks.shown) clocks.timeOfDay = LocalTimeOfDay(ReadLocalClock(m.zone));
+    clocks.timeBasis = m.zone.timeBasis;
     clocks.civil = m.CLOCKCIVIL;
     clocks.showDay = m.CLOCKDAY;
     const bool everything = m.LABELS && m.MARKERS && m.CLOCKS;

@@ -1,10 +1,8 @@
 // The pieces of the text pass that are worth reaching on their own: where a
-// mark's text goes, the marker symbols, and the clock the clocks read.
+// mark's text goes and the marker symbols.
 #pragma once
 
 #include <cstdint>
-
-#include "geometry/sun_position.h"
 
 struct Bitmap;
 
@@ -28,7 +26,3 @@ TextOrigin PlaceText(int32_t px, int32_t py, int32_t offsetX, int32_t offsetY, i
 // single-pel lines: "!" or "'" one pel, "." a 3 x 3 plus, "+" a 5 x 5 plus, "x"
 // a 5 x 5 cross, "X" a 9 x 9 cross; any other character nothing.
 void DrawMarker(Bitmap &bm, char symbol, int32_t px, int32_t py);
-
-// Makes the clocks of the text pass read `clock`; nullptr restores
-// ReadLocalClock, the same local clock reading SUNPOS takes. Tests only.
-void SetTextPassClock(LocalClockFunction clock);

@@ -341,11 +341,14 @@ std::string ColourText(int32_t code) {
     return name != nullptr ? name : kUnknownText;
 }
 
-// The Sun's position now, for the time basis of the current settings.
+// The Sun's position now for the current zone settings, both NO_VALUE while
+// no time zone is known. The offsets need no lock: the zone's offset enters
+// both the local clock and the time basis, so the moment shown is universal
+// time plus USEROFFSET whatever pair of offsets is read.
 void SunNow(int32_t &latitude, int32_t &longitude) {
     const DisplaySettings &s = displaySettings;
     latitude = longitude = NO_VALUE;
-    SUNPOS(TimeBasis(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET), latitude, longitude);
+    SUNPOS(ZoneTimeOf(s.GMTOFFSET, s.DAYOFFSET, s.USEROFFSET), s.DIAG != 0, latitude, longitude);
 }
 
 std::string SpecialText(SettingSpecial special) {
