@@ -16,6 +16,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/standard_colours.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -176,8 +177,12 @@ void SetTitle(const char *title) {
     s.title = title;
 }
 
+// The box as one line "TITLE: TEXT" on standard error. The text comes from
+// outside (MESSAGE, command results quoting what was typed): its control and
+// escape bytes are shown escaped, its line breaks kept.
 int MessageBox(const char *title, const char *text, BoxIcon, BoxButtons) {
-    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fprintf(stderr, "%s: %s\n", EscapeForTerminal(title).c_str(),
+                 EscapeForTerminal(text, true).c_str());
     return 0;
 }
 
