@@ -48,9 +48,9 @@ std::string ColourWord(int32_t code) {
 // ---- Applying: one routine per word, each given a non-empty word ----
 //
 // Each routine parses its word and stores only a valid value; an invalid word
-// leaves its settings as they were.
+// leaves its settings as they were. Each returns whether it used its word.
 
-using WordApplier = void (*)(std::string_view word, DisplaySettings &s);
+using WordApplier = bool (*)(std::string_view word, DisplaySettings &s);
 
 uint8_t SwitchFromChar(char c) {
     return c == '1' ? 1 : 0;
@@ -64,35 +64,40 @@ int32_t ParseBoundedThousandths(std::string_view word, int32_t limit) {
 }
 
 // Word 1.
-void ApplyViewLatWord(std::string_view word, DisplaySettings &s) {
+bool ApplyViewLatWord(std::string_view word, DisplaySettings &s) {
     int32_t value = ParseBoundedThousandths(word, kLatitudeLimit);
-    if (value != NO_VALUE) s.VIEWLAT = value;
+    if (value == NO_VALUE) return false;
+    s.VIEWLAT = value;
+    return true;
 }
 
 // Word 2.
-void ApplyViewLonWord(std::string_view word, DisplaySettings &s) {
+bool ApplyViewLonWord(std::string_view word, DisplaySettings &s) {
     int32_t value = ParseBoundedThousandths(word, kLongitudeLimit);
-    if (value != NO_VALUE) s.VIEWLON = value;
+    if (value == NO_VALUE) return false;
+    s.VIEWLON = value;
+    return true;
 }
 
 // Word 3 is reserved: read like word 2 and not used.
-void ApplyReservedWord(std::string_view word, DisplaySettings &) {
-    (void)ParseBoundedThousandths(word, kLongitudeLimit);
+bool ApplyReservedWord(std::string_view word, DisplaySettings &) {
+    return ParseBoundedThousandths(word, kLongitudeLimit) != NO_VALUE;
 }
 
 // Word 4: 1 to 5 digits; switches beyond the word's length keep their values.
-void ApplyWindowSwitchesWord(std::string_view word, DisplaySettings &s) {
+bool ApplyWindowSwitchesWord(std::string_view word, DisplaySettings &s) {
     const std::array<SwitchField *, 5> switches = {&s.mouseButton2, &s.DESKTOP, &s.IDLEDRAW,
                                                    &s.CROSSHAIR, &s.useMenuBar};
-    if (word.size() > switches.size()) return;
+    if (word.size() > switches.size()) return false;
     for (std::size_t i = 0; i < word.size(); i++)
         *switches[i] = SwitchFromChar(word[i]);
+    return true;
 }
 
 // Word 5 in the older form of six digits: no 15-degree lines and no
 // equator-and-poles choice, which keep their values. A 10-degree spacing wins
 // over a 30-degree one given with it.
-void ApplyOlderGridWord(std::string_view word, DisplaySettings &s) {
+bool ApplyOlderGridWord(std::string_view word, DisplaySettings &s) {
     assert(word.size() == 6);
     uint8_t lat10 = SwitchFromChar(word[0]);
     uint8_t lat30 = SwitchFromChar(word[1]);
@@ -106,28 +111,27 @@ void ApplyOlderGridWord(std::string_view word, DisplaySettings &s) {
     s.gridLon30 = lon30;
     s.GRIDPOLAR = SwitchFromChar(word[4]);
     s.GRIDTROPIC = SwitchFromChar(word[5]);
+    return true;
 }
 
 // Word 5: six digits (older form), or eight or more of which the first nine
 // count (a missing ninth turns the equator-and-poles choice off); any other
 // length changes nothing.
-void ApplyGridWord(std::string_view word, DisplaySettings &s) {
-    if (word.size() == 6) {
-        ApplyOlderGridWord(word, s);
-        return;
-    }
-    if (word.size() < 8) return;
+bool ApplyGridWord(std::string_view word, DisplaySettings &s) {
+    if (word.size() == 6) return ApplyOlderGridWord(word, s);
+    if (word.size() < 8) return false;
     const std::array<SwitchField *, 9> switches = {&s.gridLat10, &s.gridLat15,  &s.gridLat30,
                                                    &s.gridLon10, &s.gridLon15,  &s.gridLon30,
                                                    &s.GRIDPOLAR, &s.GRIDTROPIC, &s.gridLat90};
     for (std::size_t i = 0; i < switches.size(); i++)
         *switches[i] = i < word.size() ? SwitchFromChar(word[i]) : 0;
+    return true;
 }
 
 // Word 6: 2 to 4 digits for SUNLIGHT, SHADING, SPACE, STARLIGHT; the missing
 // ones are OFF. Then STARLIGHT implies SPACE, and SPACE implies SUNLIGHT.
-void ApplyLightingWord(std::string_view word, DisplaySettings &s) {
-    if (word.size() < 2 || word.size() > 4) return;
+bool ApplyLightingWord(std::string_view word, DisplaySettings &s) {
+    if (word.size() < 2 || word.size() > 4) return false;
     uint8_t sunlight = SwitchFromChar(word[0]);
     uint8_t shading = SwitchFromChar(word[1]);
     uint8_t space = word.size() >= 3 ? SwitchFromChar(word[2]) : 0;
@@ -139,12 +143,15 @@ void ApplyLightingWord(std::string_view word, DisplaySettings &s) {
     s.SHADING = shading;
     s.SPACE = space;
     s.STARLIGHT = starlight;
+    return true;
 }
 
 // Word 7: seconds from 0 to 86400; 0 is stored as it is.
-void ApplyRefreshWord(std::string_view word, DisplaySettings &s) {
+bool ApplyRefreshWord(std::string_view word, DisplaySettings &s) {
     int32_t value = ParseInteger(word);
-    if (value != NO_VALUE && value >= 0 && value <= kRefreshMax) s.REFRESH = value;
+    if (value == NO_VALUE || value < 0 || value > kRefreshMax) return false;
+    s.REFRESH = value;
+    return true;
 }
 
 // The older background word: a grey level in percent, 0 to 100.
@@ -157,14 +164,16 @@ int32_t ColourOfGreyPercent(int32_t percent) {
 }
 
 // Word 8: a grey percentage (older form), or any of the sixteen colour names.
-void ApplyBackColourWord(std::string_view word, DisplaySettings &s) {
+bool ApplyBackColourWord(std::string_view word, DisplaySettings &s) {
     int32_t percent = ParseInteger(word);
     if (percent != NO_VALUE && percent >= 0 && percent <= 100) {
         s.BACKCOLOR = ColourOfGreyPercent(percent);
-        return;
+        return true;
     }
     int32_t colour = ParseColour(word, kColourLimitAll);
-    if (colour != NO_VALUE) s.BACKCOLOR = colour;
+    if (colour == NO_VALUE) return false;
+    s.BACKCOLOR = colour;
+    return true;
 }
 
 // The older grid-colour words: a colour letter and a percentage.
@@ -180,34 +189,45 @@ constexpr OlderGridColour kOlderGridColours[] = {
 
 // Word 9: a letter and a percentage from 0 to 100 (older form; only the eight
 // words above change anything), or a colour name other than pale gray.
-void ApplyGridColourWord(std::string_view word, DisplaySettings &s) {
+bool ApplyGridColourWord(std::string_view word, DisplaySettings &s) {
     assert(!word.empty());
     int32_t percent = ParseInteger(word.substr(1));
     if (percent != NO_VALUE && percent >= 0 && percent <= 100) {
         for (const OlderGridColour &older : kOlderGridColours)
-            if (SameWord(word, older.word)) s.GRIDCOLOR = older.colour;
-        return;
+            if (SameWord(word, older.word)) {
+                s.GRIDCOLOR = older.colour;
+                return true;
+            }
+        return false;
     }
     int32_t colour = ParseColour(word, kColourLimitNoPaleGray);
-    if (colour != NO_VALUE) s.GRIDCOLOR = colour;
+    if (colour == NO_VALUE) return false;
+    s.GRIDCOLOR = colour;
+    return true;
 }
 
 // Word 10: any thousandths value of magnitude up to 90 degrees.
-void ApplyTwilightWord(std::string_view word, DisplaySettings &s) {
+bool ApplyTwilightWord(std::string_view word, DisplaySettings &s) {
     int32_t value = ParseBoundedThousandths(word, kTwilightLimit);
-    if (value != NO_VALUE) s.TWILIGHT = value;
+    if (value == NO_VALUE) return false;
+    s.TWILIGHT = value;
+    return true;
 }
 
 // Word 11: one of the nine land and water colours.
-void ApplyLandColourWord(std::string_view word, DisplaySettings &s) {
+bool ApplyLandColourWord(std::string_view word, DisplaySettings &s) {
     int32_t colour = ParseColour(word, kColourLimitLandWater);
-    if (colour != NO_VALUE) s.LANDCOLOR = colour;
+    if (colour == NO_VALUE) return false;
+    s.LANDCOLOR = colour;
+    return true;
 }
 
 // Word 12: the same colours.
-void ApplyWaterColourWord(std::string_view word, DisplaySettings &s) {
+bool ApplyWaterColourWord(std::string_view word, DisplaySettings &s) {
     int32_t colour = ParseColour(word, kColourLimitLandWater);
-    if (colour != NO_VALUE) s.WATERCOLOR = colour;
+    if (colour == NO_VALUE) return false;
+    s.WATERCOLOR = colour;
+    return true;
 }
 
 // The routines of the words, in word order.
@@ -249,14 +269,25 @@ std::string EncodeSettings(const DisplaySettings &s) {
     return line;
 }
 
-void ApplySettings(std::string_view text, DisplaySettings &s) {
+void ApplySettings(std::string_view text, DisplaySettings &s, std::vector<SettingsWord> *ignored) {
     if (text.empty()) return;
     std::string rest(text);
     std::array<std::string, kSettingsWordCount> words;
     for (std::string &word : words)
         word = NextWord(rest);
 
-    CriticalSectionGuard guard; // the drawing thread never sees half a string applied
+    std::array<bool, kSettingsWordCount> used{};
+    {
+        CriticalSectionGuard guard; // the drawing thread never sees half a string applied
+        for (std::size_t i = 0; i < words.size(); i++)
+            if (!words[i].empty()) used[i] = kWordAppliers[i](words[i], s); // missing: no change
+    }
+    if (ignored == nullptr) return;
     for (std::size_t i = 0; i < words.size(); i++)
-        if (!words[i].empty()) kWordAppliers[i](words[i], s); // a missing word changes nothing
+        if (!words[i].empty() && !used[i]) ignored->push_back({i + 1, words[i]});
+    for (std::size_t position = kSettingsWordCount + 1;; position++) {
+        std::string word = NextWord(rest);
+        if (word.empty()) break;
+        ignored->push_back({position, word});
+    }
 }

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/display_settings.h"
 
@@ -39,6 +40,12 @@ constexpr std::size_t kSettingsWordCount = 12;
 // no name (a record whose colours are not yet assigned). ApplySettings rejects
 // it, so reading such a string back leaves that colour as it was.
 constexpr const char *kUnnamedColourWord = "?";
+
+// A word of a settings string: its place (1 for the first) and its text.
+struct SettingsWord {
+    std::size_t position;
+    std::string text;
+};
 
 // Forms the settings string of `settings`. Switches are written as "1" for any
 // non-zero byte and "0" for zero. VIEWLAT and VIEWLON are read together inside
@@ -53,4 +60,8 @@ std::string EncodeSettings(const DisplaySettings &settings = displaySettings);
 // applied; the caller must not hold it. A REFRESH of 0 is stored as 0 (the
 // menu synchronisation turns it into 1). Moves no check mark and requests no
 // redraw.
-void ApplySettings(std::string_view text, DisplaySettings &settings = displaySettings);
+// When `ignored` is given, each word that changed nothing because it is not
+// valid for its place, and each word after the twelfth, is added to it (after
+// the critical section is left).
+void ApplySettings(std::string_view text, DisplaySettings &settings = displaySettings,
+                   std::vector<SettingsWord> *ignored = nullptr);
