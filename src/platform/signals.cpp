@@ -93,6 +93,10 @@ int BlockTerminationSignals() {
 int StartSignalThread(TerminationCallback onFirst) {
     assert(!state.thread.joinable());
     sigset_t set = TerminationSet();
+    // A signal not blocked here would also go to its handler, not only to us.
+    [[maybe_unused]] sigset_t current;
+    assert(pthread_sigmask(SIG_BLOCK, nullptr, &current) == 0 && sigismember(&current, SIGINT) &&
+           sigismember(&current, SIGTERM) && sigismember(&current, SIGHUP));
     state.signalFd = signalfd(-1, &set, SFD_CLOEXEC);
     state.stopFd = eventfd(0, EFD_CLOEXEC);
     int wake = eventfd(0, EFD_CLOEXEC);

@@ -94,7 +94,7 @@ StartupSettings SetUpClient(const ClientStart &start, const StartupSwitches &swi
 // calling (window) thread. Returns 0, or the first non-zero result.
 int32_t RunStartupCommands();
 
-// The last start-up step: with a start-up macro from the command line, marks
+// The end of the start-up: with a start-up macro from the command line, marks
 // it as such (startupCommand), disables "Run macro..." and posts
 // UM_RUNCOMMAND to hand it over, and returns true. Without one it returns
 // false, and the caller makes its command dialog ready for input.
