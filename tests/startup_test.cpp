@@ -82,6 +82,13 @@ TEST(Startup, CommandWordsAndTheirTraceLines) {
          false,
          false,
          "Terrova"},
+        {{"MACRO", "my macro.trv"},
+         "Terrova: 'MACRO' requested -- name holds a blank: not run\n",
+         "",
+         false,
+         false,
+         false,
+         "Terrova"},
         {{"MACRO", name191.c_str(), "DIAGMSG"},
          "Terrova: 'MACRO' requested -- name longer than 190 characters: not run\n"
          "Terrova: 'DIAGMSG' requested\n",

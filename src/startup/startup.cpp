@@ -7,6 +7,7 @@
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "macros/command_thread.h"
+#include "macros/macro_command.h"
 #include "menus/menu_items.h"
 #include "menus/menu_model.h"
 #include "model/display_settings.h"
@@ -35,15 +36,18 @@ void MacroWord(const char *name, StartupSwitches &switches, std::string &note) {
         note = " -- without name";
         return;
     }
-    std::string file = name;
-    if (file.size() > kMaxStartupMacroName) {
-        note = " -- name longer than 190 characters: not run";
+    std::string command, message;
+    const int32_t formed =
+        FormMacroCommand(name, MacroNameSource::CommandLineWord, command, message);
+    if (formed != kMacroNameOk) {
+        // Never cut: a cut name would name another file.
+        note = formed == kMacroNameTooLong ? " -- name longer than 190 characters: not run"
+                                           : " -- name holds a blank: not run";
         return;
     }
-    AddDefaultExtension(file, "trv");
-    SetPendingCommand("macro " + file);
+    SetPendingCommand(command);
     switches.startupMacro = true;
-    note = " -- file '" + file + "'";
+    note = " -- file '" + command.substr(std::string_view("macro ").size()) + "'";
 }
 
 void NameWord(const char *name, StartupSwitches &, std::string &note) {

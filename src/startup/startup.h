@@ -26,10 +26,6 @@
 #include "model/time_zone.h"
 #include "settings/settings_string.h"
 
-// The longest macro name the command-line word MACRO takes: "macro ", the
-// name and a default extension ".trv" fill the 200 characters of a command.
-constexpr std::size_t kMaxStartupMacroName = 190;
-
 // What the command-line words ask of the start-up.
 struct StartupSwitches {
     bool desktopAtStart = false;    // DESKTOP
@@ -49,7 +45,8 @@ void SetProgramStart();
 // end: for MACRO " -- file 'NAME'" with the name as completed (the default
 // extension "trv" added when it holds no point), " -- without name" when it
 // is the last word, " -- name longer than 190 characters: not run" for a
-// longer name (refused whole, never cut); for NAME " -- as 'SETNAME'" (at
+// longer name and " -- name holds a blank: not run" for a name MACRO would
+// split (refused whole, never cut); for NAME " -- as 'SETNAME'" (at
 // most 25 characters of the name after "Terrova.") or " -- without name";
 // for any other word " -- ignored". MACRO places its command in
 // pendingCommand. Before the worker threads start.
