@@ -697,6 +697,17 @@ TEST_F(ClientWindow, DesktopMode) {
     EXPECT_EQ(displaySettings.ACTIVE, 1);
 }
 
+// A fast tick with neither tracking nor desktop mode holding the reason
+// lowers no window (only desktop mode keeps the window at the bottom).
+TEST_F(ClientWindow, FastTickOutsideDesktopModeLowersNothing) {
+    UpdateTimer(true, TimerReason::Fast);
+    displaySettings.ACTIVE = 1;
+    HeadlessSetWindowBelow(WsBelow::Other);
+    ClientWindowProc(WM_TIMER, kWindowTimerId, 0);
+    ClientWindowProc(WM_PAINT, 0, 0);
+    EXPECT_FALSE(Logged("frameAction ToBottom"));
+}
+
 // SET DESKTOP from a command enters and leaves the mode through the messages.
 TEST_F(ClientWindow, SetDesktopFromACommand) {
     RunCommand("set desktop on");
