@@ -9,10 +9,9 @@
 #include <thread>
 
 #include "commands/command_handlers.h"
+#include "model/display_settings.h"
 #include "model/font_table.h"
 #include "model/graphics_list.h"
-#include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "platform/headless_window.h"
@@ -21,6 +20,8 @@
 #include "render/passes.h"
 #include "render/surfaces.h"
 #include "render/text_pass.h"
+#include "runtime/threads.h"
+#include "support/built_in_world.h"
 
 namespace {
 
@@ -174,11 +175,7 @@ class TextPassTest : public ::testing::Test {
         drawInterrupt = 0;
         redrawAll = 1;
         SetTextPassClock(&TenPm);
-        static WorldBitmap world;
-        if (!world.bits) {
-            ASSERT_EQ(UNPACKMAP(world), UNPACK_DONE);
-        }
-        InitDrawState(ds, &world);
+        InitDrawState(ds, &BuiltInWorld());
         HeadlessSetClientSize(201, 201);
         displaySettings.clientWidth = 201;
         displaySettings.clientHeight = 201;
@@ -383,7 +380,10 @@ TEST_F(TextPassTest, FontsAndMarksArriveWhileCyclesDraw) {
             DrawCycle(ds);
     });
     for (int i = 0; i < 40; i++) {
-        std::string line = "f" + std::to_string(i) + " SIZE " + std::to_string(8 + i % 20);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // about the insert that "literal" + std::string makes.
+        std::string line = "f";
+        line.append(std::to_string(i)).append(" SIZE ").append(std::to_string(8 + i % 20));
         ASSERT_EQ(CommandFont(line), 0);
         AddMark(i * 1000, i * 1000, FontCount(), "Label");
     }
