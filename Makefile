@@ -62,8 +62,9 @@ tsan:
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS)
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS,
-# starting from its seed corpus in tests/fuzz/corpus/; what a run adds goes to
-# build-fuzz/corpus/ (the seeds are never written to). Not part of `make test`.
+# starting from its seed corpus in tests/fuzz/corpus/ and with its dictionary;
+# what a run adds goes to build-fuzz/corpus/ (the seeds are never written to),
+# a failing input to build-fuzz/NAME-crash-... Not part of `make test`.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps fuzz
@@ -75,6 +76,7 @@ fuzz:
 		seeds=tests/fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
 		dict=tests/fuzz/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
 		echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp \
 		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict \
 			-artifact_prefix=build-fuzz/$$name- $$corpus $$seeds || exit 1; \
 	done
