@@ -64,7 +64,8 @@ tsan:
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS,
 # starting from its seed corpus in tests/fuzz/corpus/ and with its dictionary;
 # what a run adds goes to build-fuzz/corpus/ (the seeds are never written to),
-# a failing input to build-fuzz/NAME-crash-... Not part of `make test`.
+# a failing input (a crash, a leak, a run of more than 25 s) to
+# build-fuzz/NAME-crash-... and the like. Not part of `make test`.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps fuzz
@@ -77,7 +78,7 @@ fuzz:
 		dict=tests/fuzz/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
 		echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp \
-		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict \
+		$$f -max_total_time=$(FUZZ_SECONDS) -timeout=25 -print_final_stats=1 $$dict \
 			-artifact_prefix=build-fuzz/$$name- $$corpus $$seeds || exit 1; \
 	done
 

@@ -25,6 +25,7 @@
 // clock, the start-up commands, empty lists, a fresh drawing state and one
 // drawing cycle on a 101 x 101 client; then the input; then a second cycle,
 // which sees the input's changes as changes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,34 +64,34 @@ LocalClockReading FixedClock() {
     return {1718956800, false};
 }
 
-// Whether `line` is a WAIT command, and if so whether running it would return
-// at once (no REDRAW, and no time but a relative 0); the words are read
-// either way.
-bool IsWait(std::string_view line, bool &endsAtOnce) {
-    std::string rest(line);
-    if (!SameWord(NextWord(rest), "WAIT")) return false;
+// Whether running `line` would wait: a WAIT command, unless it would return at
+// once (no REDRAW, and no time but a relative 0). Its words are read either
+// way.
+bool WaitWouldBlock(std::string line) {
+    if (!SameWord(NextWord(line), "WAIT")) return false;
     WaitPlan plan;
-    const bool read = ParseWaitWords(rest, plan) == 0;
-    endsAtOnce =
-        read && !plan.forRedraw && plan.absoluteTime == kNoWaitTime &&
+    if (ParseWaitWords(line, plan) != 0) return false; // refused before waiting
+    const bool endsAtOnce =
+        !plan.forRedraw && plan.absoluteTime == kNoWaitTime &&
         (plan.relativeDeadline == kNoWaitTime || (plan.relativeMode && plan.relativeDeadline == 0));
-    return true;
+    return !endsAtOnce;
 }
 
-// RunCommand for a line, WAIT only when it ends at once.
+// RunCommand for a line, unless it would wait.
 void Run(std::string_view line) {
-    bool endsAtOnce = false;
-    if (IsWait(line, endsAtOnce) && !endsAtOnce) return;
-    RunCommand(line);
+    if (!WaitWouldBlock(std::string(line))) RunCommand(line);
 }
 
 // The MACRO runner: the name command.trv (any case, no directory) runs the
-// fuzzing macro with its argument as the command, under the same WAIT rule;
-// any other name is looked for where no file is.
+// fuzzing macro with its argument as the command, unless that command would
+// wait; any other name is looked for where no file is. The macro host hands
+// a command over with each NUL byte made a blank, so the test for WAIT does
+// the same.
 int32_t FuzzMacroRunner(const std::string &file, std::string_view arguments) {
     if (!SameWord(file, "command.trv")) return RunMacro(kNoMacro, arguments);
-    bool endsAtOnce = false;
-    if (IsWait(arguments, endsAtOnce) && !endsAtOnce) return 0;
+    std::string command(arguments.substr(0, kMaxCommandLength));
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (WaitWouldBlock(command)) return 0;
     return RunMacro(kCommandMacro, arguments);
 }
 
