@@ -148,6 +148,12 @@ TEST_F(RexxHost, ErrorDeepInCallsIsReported) {
     EXPECT_EQ(run.get(), 41);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Sorry, REXX error 41 running macro '" + kMacros +
                                                 "deep_error.trv' with arguments ''"});
+    // The traceback overflows the queue; the count of lines lost is the
+    // process's. Hand it over here, to this test's queue, so that no later
+    // test finds it in its own.
+    diag_.Lines(50);
+    DiagPrint("traceback done\n");
+    diag_.Lines(50);
 }
 
 TEST_F(RexxHost, ClientWindowKeepsMacroRunningState) {
