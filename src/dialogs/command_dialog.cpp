@@ -23,6 +23,7 @@ constexpr std::size_t kMacroLineLimit = 194;
 // Window thread only. The history holds no two texts equal without regard
 // to case; the cursor is the entry the next Up shows.
 struct CommandDialogState {
+    bool created = false; // programs without a dialog view have none
     bool redrawAfter = true;
     bool macros = true;
     std::list<std::string> history; // newest first
@@ -103,6 +104,7 @@ void Recall(bool up) {
 
 int CreateCommandDialog() {
     if (ViewCreate(kCommandDialog) != 0) return -1;
+    dialog.created = true;
     ViewSetText(kCommandDialog, kCommandEntry, pendingCommand);
     EnableInput(false);
     ViewSetChecked(kCommandDialog, kRedrawAfterBox, dialog.redrawAfter);
@@ -149,6 +151,7 @@ void CommandDialogBusy() {
 }
 
 void CommandDialogDone() {
+    if (!dialog.created) return; // no dialog, no redraw after its commands
     ViewSetText(kCommandDialog, kCommandEntry, "");
     SetStatus("Please enter a command:");
     EnableInput(true);
@@ -189,6 +192,7 @@ bool MacrosFromCommandDialog() {
 }
 
 void ResetCommandDialog() {
+    dialog.created = false;
     dialog.history.clear();
     dialog.cursor = dialog.history.end();
     dialog.redrawAfter = true;

@@ -35,6 +35,7 @@ int CommandDialogEvent(int32_t control, DialogEventKind kind, int32_t index);
 void CommandDialogBusy();
 // UM_COMMANDDONE: the entry emptied, "Please enter a command:", input
 // enabled; with "Redraw after" on, UM_REDRAW posted to the client window.
+// Nothing while the dialog was never created (a program without dialogs).
 void CommandDialogDone();
 // UM_MACROSTART / UM_MACROEND, as the client window handles them for the
 // dialog: the status line, "Halt macro" in the menus and the Halt Macro button.
@@ -50,5 +51,5 @@ void HideCommandDialogWindow();
 std::vector<std::string> CommandHistory();
 bool RedrawAfterCommands();
 bool MacrosFromCommandDialog();
-// Empties the history and sets both switches on (tests).
+// Empties the history, sets both switches on and forgets the dialog (tests).
 void ResetCommandDialog();
