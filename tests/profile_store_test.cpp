@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "diag/diag_print.h"
 #include "profile/profile_store.h"
 
 namespace {
@@ -121,7 +122,14 @@ TEST_F(ProfileStore, DamagedFileIsKeptAsideAndReplaced) {
     fs::create_directories(folder);
     const std::string damaged = "[Terrova\nSettings=1 2 3\ngarbage line\n";
     std::ofstream(folder / "user.ini") << damaged;
+    SetDiagEcho(true);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Read(ProfileFile::User, "Terrova", "Settings"), "");
+    EXPECT_EQ(Read(ProfileFile::User, "Terrova", "WinState"), "");
+    const std::string lines = testing::internal::GetCapturedStderr();
+    SetDiagEcho(false);
+    EXPECT_NE(lines.find("does not parse"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("does not parse"), lines.rfind("does not parse")) << "reported once";
     ASSERT_EQ(ProfileWrite(ProfileFile::User, "Terrova", "WinState", "MAX"), 0);
     EXPECT_EQ(Contents(folder / "user.ini.bad"), damaged);
     EXPECT_EQ(Contents(folder / "user.ini"), "[Terrova]\nWinState=MAX\n");
