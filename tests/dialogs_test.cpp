@@ -330,6 +330,10 @@ TEST_F(Calculator, PointsWithoutABasePoint) {
 // A double click makes the point just selected the base point, kept in the
 // profile; every click then measures from it; a restart reads it back.
 TEST_F(Calculator, BasePoint) {
+    CalculatorSetBasePoint(); // a double click off the globe on a fresh calculator
+    EXPECT_FALSE(CalculatorSnapshot().base);
+    EXPECT_EQ(Text(kCalculatorDialog, kCalcMarker1), "");
+    EXPECT_EQ(ProfileValue(ProfileFile::User, "Terrova", "Fixed"), "") << "no base point at 0, 0";
     CalculatorSelectPointAt(-2500, 51500);
     CalculatorSetBasePoint();
     EXPECT_EQ(Text(kCalculatorDialog, kCalcMarker1), kBasePointArrow);

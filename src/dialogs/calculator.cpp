@@ -115,6 +115,8 @@ void CalculatorSelectPointAt(int32_t longitude, int32_t latitude) {
 }
 
 void CalculatorSetBasePoint() {
+    // A double click that selected nothing (off the globe) names no point.
+    if (calc.count == 0) return;
     calc.base = true;
     if (calc.count == 2) {
         calc.longitude1 = calc.longitude2;

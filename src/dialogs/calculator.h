@@ -36,7 +36,7 @@ void ShowCalculatorDialog(bool on);
 void CalculatorSelectPointAt(int32_t longitude, int32_t latitude);
 
 // Button 1 double click: the point just selected becomes the base point,
-// written to the profile as "Fixed".
+// written to the profile as "Fixed". Nothing when no point is selected.
 void CalculatorSetBasePoint();
 
 // The position under the pointer, formatted, or two empty texts.

@@ -1,6 +1,7 @@
 // The profile store over GKeyFile (see profile_store.h).
 #include "profile/profile_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -5,6 +5,7 @@
 #include "dialogs/calculator.h"
 #include "dialogs/command_dialog.h"
 #include "dialogs/time_zone_dialog.h"
+#include "model/display_settings.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -32,6 +33,7 @@ void CalculatorSelectPoint(int32_t longitude, int32_t latitude) {
 
 void CalculatorFixedPoint(int32_t, int32_t) {
     counts.fixedPoint++;
+    if (displaySettings.DESKTOP) return; // the click asked to leave desktop mode
     CalculatorSetBasePoint();
 }
 
