@@ -108,6 +108,31 @@ class Dialogs : public testing::Test {
     }
 };
 
+// Every control lies inside its dialog, ids are unique within a dialog, and
+// each dialog has one default button.
+TEST(DialogTables, ControlsFitTheirDialogs) {
+    for (int32_t id : {kTimeZoneDialog, kCalculatorDialog, kCommandDialog}) {
+        const DialogSpec *spec = FindDialogSpec(id);
+        ASSERT_NE(spec, nullptr) << id;
+        int defaults = 0;
+        for (const DialogControl &c : spec->controls) {
+            SCOPED_TRACE(c.id);
+            EXPECT_EQ(FindControl(*spec, c.id), &c) << "unique id";
+            EXPECT_GE(c.x, 0);
+            EXPECT_GE(c.y, 0);
+            EXPECT_LE(c.x + c.width, spec->width);
+            EXPECT_LE(c.y + c.height, spec->height);
+            EXPECT_EQ(c.limit > 0, c.kind == ControlKind::Entry);
+            if (c.flags & kDefaultButton) defaults++;
+        }
+        EXPECT_EQ(defaults, 1);
+    }
+    EXPECT_TRUE(FindDialogSpec(kTimeZoneDialog)->modal);
+    EXPECT_FALSE(FindDialogSpec(kCalculatorDialog)->modal);
+    EXPECT_EQ(FindDialogSpec(1), nullptr);
+    EXPECT_EQ(DialogEvent(1, 1, DialogEventKind::Command), -1);
+}
+
 // ---- Time zone ----
 
 void OpenZone(int32_t item = 0) {

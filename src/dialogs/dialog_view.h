@@ -48,8 +48,8 @@ enum ControlFlag : uint32_t {
     kHidden = 1u << 2,        // created hidden (shown later by the procedure)
     kNeverVisible = 1u << 3,  // exists and can be selected, but is never shown
     kDisabled = 1u << 4,      // created disabled
-    kLeftAligned = 1u << 5,   // text at the left (static texts are right-aligned unless
-    kRightAligned = 1u << 6,  // one of these two says otherwise; labels are left-aligned)
+    kLeftAligned = 1u << 5,   // a static text's alignment (neither: the toolkit's default)
+    kRightAligned = 1u << 6,  //
     kWordWrap = 1u << 7,      // the text wraps inside the control's rectangle
 };
 
