@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "diag/diag_print.h"
@@ -149,6 +150,13 @@ void SaveKeys(const char *name, int count) {
     }
 }
 
+void SaveKeysOnThread(const char *name, int count) {
+    for (int i = 0; i < count; i++) {
+        const std::string key = std::string(name) + std::to_string(i);
+        EXPECT_EQ(ProfileWrite(ProfileFile::User, "Terrova", key, std::to_string(i)), 0);
+    }
+}
+
 // Two processes, each saving 1000 keys of its own at the same time: every
 // key of both is in the file at the end.
 TEST_F(ProfileStore, TwoProcessesSavingAtOnceLoseNothing) {
@@ -180,6 +188,18 @@ TEST_F(ProfileStore, TwoProcessesSavingAtOnceLoseNothing) {
             ASSERT_EQ(Read(ProfileFile::User, "Terrova", std::string(name) + std::to_string(i)),
                       std::to_string(i))
                 << name << i;
+}
+
+// Two threads of one process saving at once lose nothing either.
+TEST_F(ProfileStore, TwoThreadsSavingAtOnceLoseNothing) {
+    constexpr int kSaves = 100;
+    std::thread a(SaveKeysOnThread, "TA", kSaves), b(SaveKeysOnThread, "TB", kSaves);
+    a.join();
+    b.join();
+    for (const char *name : {"TA", "TB"})
+        for (int i = 0; i < kSaves; i++)
+            ASSERT_EQ(Read(ProfileFile::User, "Terrova", std::string(name) + std::to_string(i)),
+                      std::to_string(i));
 }
 
 // A writer killed with SIGKILL at random moments: the file always parses
