@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "model/globe_placement.h"
 #include "platform/headless_window.h"
 #include "platform/no_value.h"
+#include "profile/profile_store.h"
 #include "runtime/messages.h"
 #include "runtime/redraw.h"
 #include "runtime/threads.h"
@@ -112,9 +114,15 @@ bool Logged(const std::string &line) {
 // A window of 300 x 200 showing a globe of diameter 181 centred at 10°N
 // 20°E, active, with the start-up settings, a known time zone, and menus
 // built and in line with the settings.
+// The profile is written to a private folder.
 class ClientWindow : public testing::Test {
   protected:
+    std::filesystem::path profileFolder;
     void SetUp() override {
+        char folder[] = "/tmp/terrova-client-window-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        profileFolder = folder;
+        ProfileSetFolder(profileFolder.string());
         SetDiagQueueName(kNoDiagQueue);
         WsSetImplementation(HeadlessWindowSystem());
         HeadlessReset();
@@ -159,6 +167,8 @@ class ClientWindow : public testing::Test {
         displaySettings.DESKTOP = 0;
         displaySettings.DIAMETER = 0;
         SetDiagQueueName("");
+        ProfileSetFolder("");
+        std::filesystem::remove_all(profileFolder);
     }
 
     // The menu command `id`, as the menus send it, and what it posted.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "menus/menu_model.h"
 #include "model/display_settings.h"
 #include "platform/headless_window.h"
+#include "platform/no_value.h"
+#include "profile/profile_store.h"
 #include "runtime/messages.h"
 #include "runtime/threads.h"
 #include "startup/command_lines.h"
@@ -194,6 +197,26 @@ TEST_F(StartupThreads, ClientSetUpInItsOrder) {
     EXPECT_EQ(ignored[0].text, "extra");
     EXPECT_EQ(RunStartupCommands(), 0);
     EXPECT_EQ(HeadlessTitle(), "Terrova");
+}
+
+// The client set-up from the profile: with nothing saved the default and the
+// saved settings strings are both the defaults; a saved string is applied.
+TEST_F(StartupThreads, ClientSetUpFromTheProfile) {
+    char folder[] = "/tmp/terrova-startup-profile-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ProfileSetFolder(folder);
+    const char *defaults = "0 0 +0 10111 001001110 0000 300 GRAY DARKRED 0 GREEN BLUE";
+    ProfileReads reads;
+    ClientStart start;
+    start.clientWidth = 300;
+    start.clientHeight = 200;
+    ReadClientProfile(reads, start);
+    StartupSettings recorded = SetUpClient(start, StartupSwitches{});
+    EXPECT_EQ(recorded.defaultSettings, defaults);
+    EXPECT_EQ(recorded.savedSettings, defaults);
+    EXPECT_NE(displaySettings.GMTOFFSET, NO_VALUE) << "the system's zone";
+    ProfileSetFolder("");
+    std::filesystem::remove_all(folder);
 }
 
 // The start-up macro from the command line is handed over with the

@@ -71,13 +71,13 @@ void EndCommandThread() {
     PostEvent(commandReady);
 }
 
-void OnRunCommand() {
+int OnRunCommand() {
     // Waiting on commandTaken while a command runs could block the window
     // thread for as long as that command (a macro) runs.
     if (commandRunning) {
         if (displaySettings.DIAG)
             DiagPrint("Command '%s' not run: a command is running\n", pendingCommand.c_str());
-        return;
+        return kCommandRefused;
     }
     ClearHaltFlags();
     commandRunning = 1;
@@ -85,12 +85,13 @@ void OnRunCommand() {
         // Nothing is handed over, so nothing will complete it.
         commandRunning = 0;
         ReadyCommandDialog();
-        return;
+        return kNothingToHandOver;
     }
     EnableRunMacro(false);
     ResetEvent(commandTaken);
     PostEvent(commandReady);
     WaitEvent(commandTaken);
+    return kCommandHandedOver;
 }
 
 void OnCommandDone(int32_t result) {

@@ -48,12 +48,18 @@ void EndCommandThread();
 // The window side, called by the client window procedure on the window
 // thread.
 //
+// Results of OnRunCommand.
+constexpr int kCommandHandedOver = 0;
+constexpr int kNothingToHandOver = 1; // the command dialog must be made ready by the caller
+constexpr int kCommandRefused = -1;
+
 // UM_RUNCOMMAND: refused (traced with DIAG on) while a command runs.
 // Otherwise clears the halt flags and sets commandRunning; with an empty
-// pendingCommand it tells the command dialog to get ready and clears
-// commandRunning again; else disables "Run macro...", hands the command over
-// and returns once the command thread has taken it.
-void OnRunCommand();
+// pendingCommand it tells the command dialog to get ready, clears
+// commandRunning again and returns kNothingToHandOver; else disables "Run
+// macro...", hands the command over and returns once the command thread has
+// taken it.
+int OnRunCommand();
 
 // UM_COMMANDDONE with the command's result: ends the start-up macro (a
 // redraw when the result is not negative), clears commandRunning, the halt

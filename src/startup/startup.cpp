@@ -1,11 +1,14 @@
 // Start-up and shutdown of the engine (see startup.h).
 #include "startup/startup.h"
 
+#include <array>
 #include <cassert>
 #include <thread>
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
+#include "dialogs/calculator.h"
+#include "dialogs/time_zone_dialog.h"
 #include "macros/command_thread.h"
 #include "macros/macro_command.h"
 #include "menus/menu_items.h"
@@ -14,10 +17,12 @@
 #include "model/values.h"
 #include "platform/sync.h"
 #include "platform/window_system.h"
+#include "profile/profile_store.h"
 #include "render/drawing_thread.h"
 #include "runtime/messages.h"
 #include "runtime/threads.h"
 #include "settings/settings_table.h"
+#include "ui/profile_hooks.h"
 
 namespace {
 
@@ -119,6 +124,9 @@ void JoinOrDetach(std::thread &thread, bool ended) {
         thread.detach();
 }
 
+// The longest saved settings string read.
+constexpr std::size_t kSettingsReadLimit = 199;
+
 constexpr const char *kStartupCommands[] = {"set title Terrova", "font Default",
                                             "set font default"};
 
@@ -167,6 +175,17 @@ int StartWorkerThreads() {
     WaitEvent(drawReady);
     WaitEvent(commandTaken);
     return 0;
+}
+
+void ReadClientProfile(ProfileReads &reads, ClientStart &start) {
+    ReadStartupWindow();
+    ReadStartupFixedPoint();
+    reads.zoneKnown = ReadStartupTimeZone(reads.zone) != 0;
+    std::array<char, kSettingsReadLimit + 1> settings;
+    ProfileRead(ProfileFile::User, displaySettings.SETNAME.Get(), "Settings", settings);
+    reads.settings = settings.data();
+    start.timeZone = reads.zoneKnown ? &reads.zone : nullptr;
+    start.savedSettings = reads.settings;
 }
 
 StartupSettings SetUpClient(const ClientStart &start, const StartupSwitches &switches) {

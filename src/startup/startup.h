@@ -68,6 +68,24 @@ struct ClientStart {
     std::vector<SettingsWord> *ignoredWords = nullptr;
 };
 
+// What the start-up reads from the profiles for SetUpClient; ClientStart
+// points into it, so it must outlive the SetUpClient call.
+struct ProfileReads {
+    std::string settings; // "Settings", at most 199 characters; "" for none
+    TimeZoneValue zone;
+    bool zoneKnown = false;
+};
+
+// The profile reads of the client's creation, in its order: the window
+// position and state (the window position takes the saved one; nothing is
+// moved), the calculator's fixed point, the time zone (system.ini, or the
+// operating system's zone when it holds none) and the saved settings string.
+// Points start.timeZone (nullptr when the zone stays unknown) and
+// start.savedSettings into `reads`. After the modeless dialogs are created
+// (CreateModelessDialogs) and before the client size is taken from a frame
+// placed at WindowPositionRect() and SetUpClient runs.
+void ReadClientProfile(ProfileReads &reads, ClientStart &start);
+
 // The settings strings the start-up records (the in-memory copies behind
 // restoring and resetting the settings).
 struct StartupSettings {

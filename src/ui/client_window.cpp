@@ -146,19 +146,22 @@ intptr_t ClientWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
         OnCalculatorMessage(msg, p1, p2);
         return 0;
     case UM_RUNCOMMAND:
-        OnRunCommand();
+        if (OnRunCommand() == kNothingToHandOver) CommandDialogReady();
         return 0;
     case UM_COMMANDDONE:
         OnCommandDone(static_cast<int32_t>(p1));
+        CommandDialogReady();
         return 0;
     case UM_HALT:
         OnHalt();
         return 0;
     case UM_MACROSTART:
         OnMacroStart();
+        CommandDialogMacro(true);
         return 0;
     case UM_MACROEND:
         OnMacroEnd();
+        CommandDialogMacro(false);
         return 0;
     case UM_DESKTOPON:
         EnterDesktopMode();

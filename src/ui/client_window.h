@@ -6,7 +6,7 @@
 // tracking), placement (window sizes and desktop mode), help_topics,
 // window_menus (the menus following the menu model), the command hand-over
 // (macros/command_thread.h), and the hooks of the dialogs and the profile
-// still to come. It talks to the window-system layer only, so the headless
+// (dialog_hooks, profile_hooks). It talks to the window-system layer only, so the headless
 // twin and the real window share it. UM_STARTUP is the creating program's.
 #pragma once
 

@@ -1,13 +1,18 @@
 // The window procedure's entry points into the position/distance calculator,
-// the time-zone dialog and the command dialog. Those dialogs come later; until
-// then each entry point keeps only the state that the rest of the program
-// reads (the showCalculator switch and its check mark) and counts its calls,
-// so that the window procedure's use of them can be tested.
+// the time-zone dialog and the command dialog (the procedures live in
+// dialogs/; the widgets in the dialog view the program sets). Each entry point
+// also counts its calls, so that the window procedure's use of them can be
+// tested without looking into the dialogs.
 //
 // Window thread only.
 #pragma once
 
 #include <cstdint>
+
+// Creates the two modeless dialogs, hidden (start-up, once the dialog view
+// is set and before the profile is read). Returns 0, or -1 when the view
+// could not create one of them.
+int CreateModelessDialogs();
 
 // Calculator.
 // Shows (on) or hides (off) the calculator: showCalculator := on, check mark
@@ -16,7 +21,8 @@ void ShowCalculator(bool on);
 // Button 1 on the globe of an active window selects the point at (longitude,
 // latitude), millidegrees.
 void CalculatorSelectPoint(int32_t longitude, int32_t latitude);
-// Button 1 double click at client pel (x, y): the calculator's fixed point.
+// Button 1 double click at client pel (x, y): the point just selected becomes
+// the calculator's base (fixed) point.
 void CalculatorFixedPoint(int32_t x, int32_t y);
 // The pointer's position over the globe for the calculator's mouse-position
 // fields (formatted texts), or an empty pair to clear them.
@@ -34,12 +40,18 @@ void FocusCommandDialog();
 void HideCommandDialog();
 // A command was handed over from outside the dialog: it shows "Running command...".
 void CommandDialogRunning();
+// The command dialog's UM_COMMANDDONE: it takes a command again (also at the
+// end of the start-up when no start-up macro runs).
+void CommandDialogReady();
+// UM_MACROSTART (true) and UM_MACROEND (false) for the dialog.
+void CommandDialogMacro(bool running);
 
 // What the entry points were asked, for tests.
 struct DialogHookCounts {
     int32_t selectPoint = 0, fixedPoint = 0, showPosition = 0, clearPosition = 0;
     int32_t calculatorMessages = 0, timeZone = 0, lastTimeZoneItem = -1;
     int32_t focusCommandDialog = 0, hideCommandDialog = 0, commandDialogRunning = 0;
+    int32_t commandDialogReady = 0;
     int32_t lastLongitude = 0, lastLatitude = 0;
 };
 DialogHookCounts DialogHookSnapshot();

@@ -28,6 +28,8 @@ void PlaceClientArea(const WsRect &client) {
     WsFrameAction(WsFrameOp::Show);
 }
 
+WsFrameState frameState = kFrameNormal; // window thread only
+
 void EnableTopLevelMenus(bool enabled) {
     for (int32_t id : kTopLevelMenus)
         EnableMenuItem(id, enabled);
@@ -68,6 +70,9 @@ void MakeQuarterScreen() {
 }
 
 void OnMinMaxFrame(intptr_t state) {
+    frameState = state == kFrameMinimized   ? kFrameMinimized
+                 : state == kFrameMaximized ? kFrameMaximized
+                                            : kFrameNormal;
     if (state == kFrameMinimized || state == kFrameMaximized) {
         if (displaySettings.DIAG) DiagPrint("Min/maximizing...\n");
         EnableMenuItem(kSaveWindowsItem, false);
@@ -78,6 +83,10 @@ void OnMinMaxFrame(intptr_t state) {
     }
     EnableMenuItem(kSaveWindowsItem, true);
     WsSetFrameIcon(true);
+}
+
+WsFrameState FrameState() {
+    return frameState;
 }
 
 void EnterDesktopMode() {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/window_system.h"
+
 // Sizes the client area to the largest odd square that fits the smaller side
 // (at most 1023), keeping the frame's left and top edges. Nothing when the
 // client area has that size already.
@@ -23,6 +25,9 @@ void MakeQuarterScreen();
 
 // WM_MINMAXFRAME with the frame's new state (a WsFrameState).
 void OnMinMaxFrame(intptr_t state);
+
+// The frame's state as the last WM_MINMAXFRAME reported it (normal before any).
+WsFrameState FrameState();
 
 // UM_DESKTOPON: disables the four menus, stops pointer tracking, hides the
 // dialogs, sends the frame to the bottom, deactivated, and starts the fast
