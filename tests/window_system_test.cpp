@@ -203,6 +203,140 @@ TEST_F(HeadlessTest, PaintingFromAnotherThreadIsTurnedAway) {
     EXPECT_TRUE(WsOnWindowThread()) << "the loop has ended";
 }
 
+// Every window-thread-only operation of the menus, the pointer, placement,
+// questions and the file chooser is turned away from another thread while
+// the loop runs, leaves the twin's records alone, and is counted.
+TEST_F(HeadlessTest, DesktopOperationsFromAnotherThreadAreTurnedAway) {
+    struct Case {
+        const char *name;
+        int (*call)();
+    };
+    static const WsMenuEntry kEntry[] = {{100, 0, true, "~Options"}, {101, 100, false, "~Run"}};
+    static const Case kCases[] = {
+        {"WsCreateMenus",
+         [] {
+             return WsCreateMenus({kEntry, 2, nullptr, 0, 0});
+         }},
+        {"WsSetMenuItem", [] { return WsSetMenuItem(101, WsMenuAttribute::Checked, true); }},
+        {"WsShowMenuBar", [] { return WsShowMenuBar(false); }},
+        {"WsPopUpMenu", [] { return WsPopUpMenu(1, 2); }},
+        {"WsSetPointer", [] { return WsSetPointer(WsPointerShape::CrossHair); }},
+        {"WsQueryPointer",
+         [] {
+             WsPointerInfo info;
+             return WsQueryPointer(info);
+         }},
+        {"WsScreenSize",
+         [] {
+             int32_t w, h;
+             return WsScreenSize(w, h);
+         }},
+        {"WsDefaultPlacement",
+         [] {
+             WsRect r;
+             return WsDefaultPlacement(r);
+         }},
+        {"WsFrameRect",
+         [] {
+             WsRect r;
+             return WsFrameRect(r);
+         }},
+        {"WsFrameForClient",
+         [] {
+             WsRect r;
+             return WsFrameForClient({0, 0, 10, 10}, r);
+         }},
+        {"WsPlaceFrame",
+         [] {
+             return WsPlaceFrame({0, 0, 100, 100});
+         }},
+        {"WsFrameAction", [] { return WsFrameAction(WsFrameOp::ToBottom); }},
+        {"WsSetFrameIcon", [] { return WsSetFrameIcon(true); }},
+        {"WsChooseFile",
+         [] {
+             std::string name;
+             return WsChooseFile("t", "Run", "*.trv", name);
+         }},
+    };
+    HeadlessSetClientSize(10, 10);
+    const int before = WsThreadViolations();
+    LoopThread::sawStart = false;
+    {
+        LoopThread loop(PaintingRecorder);
+        ASSERT_TRUE(LoopThread::sawStart);
+        HeadlessClearCalls();
+        for (const Case &c : kCases) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(c.call(), kWsWrongThread) << c.name;
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find(std::string(c.name) + " called off the window thread"),
+                      std::string::npos)
+                << err;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WsQuestion("q", "?", WsQuestionButtons::YesNo, BoxIcon::Warning), WsAnswer::No);
+        EXPECT_EQ(WsWindowBelow(), WsBelow::None);
+        testing::internal::GetCapturedStderr();
+        WsAlarm(WsAlarmKind::Warning); // any thread
+        EXPECT_EQ(HeadlessCalls(), std::vector<std::string>{"alarm warning"});
+        EXPECT_EQ(loop.End(), 0);
+    }
+    EXPECT_EQ(WsThreadViolations(), before + static_cast<int>(std::size(kCases)) + 2);
+}
+
+// The twin's frame: the client area lies inside fixed decorations; placing
+// the frame resizes the client area (with WM_SIZE), hiding the menu bar gives
+// its height to the client area, and frame actions report state changes.
+TEST_F(HeadlessTest, FrameAndMenusAreRecorded) {
+    static const WsMenuEntry kEntries[] = {
+        {100, 0, true, "~Options"}, {101, 100, false, "~Run"},  {534, 100, false, "~Help"},
+        {370, 100, true, "~Land"},  {534, 370, false, "~Help"},
+    };
+    HeadlessSetClientSize(300, 200);
+    ASSERT_EQ(WsCreateMenus({kEntries, 5, nullptr, 0, 0}), 0);
+    WsRect client;
+    WsRect frame;
+    ASSERT_EQ(WsFrameRect(frame), 0);
+    ASSERT_EQ(WsFrameForClient({10, 20, 110, 220}, client), 0);
+    EXPECT_EQ(client.right - client.left, 108);
+    EXPECT_EQ(client.top - client.bottom, 200 + 4 + 24 + 20) << "with the menu bar";
+
+    EXPECT_EQ(WsSetMenuItem(534, WsMenuAttribute::Checked, true), 0);
+    EXPECT_EQ(WsSetMenuItem(999, WsMenuAttribute::Checked, true), -1);
+    EXPECT_EQ(HeadlessMenuItem(534, WsMenuAttribute::Checked, HeadlessMenuCopy::Bar), 1);
+    EXPECT_EQ(HeadlessMenuItem(534, WsMenuAttribute::Checked, HeadlessMenuCopy::PopUp), 1);
+    EXPECT_EQ(HeadlessMenuItem(101, WsMenuAttribute::Enabled, HeadlessMenuCopy::PopUp), 1);
+
+    seen.clear();
+    EXPECT_EQ(WsShowMenuBar(false), 0);
+    EXPECT_FALSE(HeadlessMenuBarShown());
+    int32_t w, h;
+    WsClientSize(w, h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 220) << "the bar's height goes to the client area";
+
+    EXPECT_EQ(WsPlaceFrame({50, 60, 50 + 208, 60 + 128}), 0);
+    WsClientSize(w, h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(WsFrameAction(WsFrameOp::Activate), 0);
+    EXPECT_EQ(WsFrameAction(WsFrameOp::Minimize), 0);
+    EXPECT_EQ(WsFrameAction(WsFrameOp::Minimize), 0);
+    WsPostMessage(WM_USER + 99, 0, 0);
+    WsRunLoop(Recorder);
+    std::vector<std::pair<uint32_t, intptr_t>> got;
+    for (const Seen &m : seen)
+        got.emplace_back(m.msg, m.p1);
+    // Sizes: HeadlessSetClientSize, the hidden bar, the placed frame.
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, intptr_t>>{{WM_SIZE, 0},
+                                                               {WM_SIZE, 0},
+                                                               {WM_SIZE, 0},
+                                                               {WM_ACTIVATE, 1},
+                                                               {WM_MINMAXFRAME, kFrameMinimized},
+                                                               {WM_ACTIVATE, 0},
+                                                               {WM_USER + 99, 0}}));
+}
+
 // An implementation whose message box records the thread it runs on.
 std::atomic<int> boxesShown{0};
 std::thread::id boxThread;

@@ -213,3 +213,135 @@ bool WsOnWindowThread() {
 int WsThreadViolations() {
     return violations.load(std::memory_order_relaxed);
 }
+
+namespace {
+
+// The operations table for a window-thread-only call: the active one, or
+// nullptr (with `result` set to -1, or to kWsWrongThread after reporting
+// `name`) when the call cannot go ahead.
+const WindowSystemOps *WindowThreadOps(const char *name, int &result) {
+    const WindowSystemOps *ops = active.load();
+    if (!ops) {
+        result = -1;
+        return nullptr;
+    }
+    if (!WsOnWindowThread()) {
+        char what[96];
+        std::snprintf(what, sizeof what, "%s called off the window thread", name);
+        result = WrongThread(what);
+        return nullptr;
+    }
+    result = 0;
+    return ops;
+}
+
+} // namespace
+
+int WsCreateMenus(const WsMenuSpec &spec) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsCreateMenus", rc);
+    return ops ? ops->createMenus(spec) : rc;
+}
+
+int WsSetMenuItem(int32_t id, WsMenuAttribute attribute, bool on) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsSetMenuItem", rc);
+    return ops ? ops->setMenuItem(id, attribute, on) : rc;
+}
+
+int WsShowMenuBar(bool shown) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsShowMenuBar", rc);
+    return ops ? ops->showMenuBar(shown) : rc;
+}
+
+int WsPopUpMenu(int32_t x, int32_t y) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsPopUpMenu", rc);
+    return ops ? ops->popUpMenu(x, y) : rc;
+}
+
+int WsSetPointer(WsPointerShape shape) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsSetPointer", rc);
+    return ops ? ops->setPointer(shape) : rc;
+}
+
+int WsQueryPointer(WsPointerInfo &info) {
+    info = {};
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsQueryPointer", rc);
+    return ops ? ops->queryPointer(info) : rc;
+}
+
+int WsScreenSize(int32_t &width, int32_t &height) {
+    width = height = 0;
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsScreenSize", rc);
+    return ops ? ops->screenSize(width, height) : rc;
+}
+
+int WsDefaultPlacement(WsRect &frame) {
+    frame = {};
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsDefaultPlacement", rc);
+    return ops ? ops->defaultPlacement(frame) : rc;
+}
+
+int WsFrameRect(WsRect &frame) {
+    frame = {};
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsFrameRect", rc);
+    return ops ? ops->frameRect(frame) : rc;
+}
+
+int WsFrameForClient(const WsRect &client, WsRect &frame) {
+    frame = client;
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsFrameForClient", rc);
+    return ops ? ops->frameForClient(client, frame) : rc;
+}
+
+int WsPlaceFrame(const WsRect &frame) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsPlaceFrame", rc);
+    return ops ? ops->placeFrame(frame) : rc;
+}
+
+int WsFrameAction(WsFrameOp action) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsFrameAction", rc);
+    return ops ? ops->frameAction(action) : rc;
+}
+
+int WsSetFrameIcon(bool programIcon) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsSetFrameIcon", rc);
+    return ops ? ops->setFrameIcon(programIcon) : rc;
+}
+
+WsBelow WsWindowBelow() {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsWindowBelow", rc);
+    return ops ? ops->windowBelow() : WsBelow::None;
+}
+
+WsAnswer WsQuestion(const char *title, const char *text, WsQuestionButtons buttons, BoxIcon icon) {
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsQuestion", rc);
+    if (!ops) return buttons == WsQuestionButtons::YesNo ? WsAnswer::No : WsAnswer::Cancel;
+    return ops->question(title, text, buttons, icon);
+}
+
+void WsAlarm(WsAlarmKind kind) {
+    const WindowSystemOps *ops = active.load();
+    if (ops) ops->alarm(kind);
+}
+
+int WsChooseFile(const char *title, const char *okText, const char *pattern,
+                 std::string &fullName) {
+    fullName.clear();
+    int rc;
+    const WindowSystemOps *ops = WindowThreadOps("WsChooseFile", rc);
+    return ops ? ops->chooseFile(title, okText, pattern, fullName) : rc;
+}

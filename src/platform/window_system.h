@@ -35,6 +35,26 @@
 // |                    |                                  | thread soon after                 |
 // | WsMessageBox       | the window thread, or another    | yes, until the user closes it     |
 // |                    | thread (the command thread)      |                                   |
+// | WsCreateMenus,     | window thread only               | no                                |
+// | WsSetMenuItem,     |                                  |                                   |
+// | WsShowMenuBar,     |                                  |                                   |
+// | WsPopUpMenu        |                                  | no; the menu stays open after it  |
+// |                    |                                  | returns, its choice comes later   |
+// |                    |                                  | as WM_COMMAND                     |
+// | WsSetPointer,      | window thread only               | no                                |
+// | WsQueryPointer     |                                  |                                   |
+// | WsScreenSize,      | window thread only               | no                                |
+// | WsDefaultPlacement,|                                  |                                   |
+// | WsFrameRect,       |                                  |                                   |
+// | WsFrameForClient,  |                                  |                                   |
+// | WsPlaceFrame,      |                                  |                                   |
+// | WsFrameAction,     |                                  |                                   |
+// | WsSetFrameIcon,    |                                  |                                   |
+// | WsWindowBelow      |                                  |                                   |
+// | WsQuestion         | window thread only               | yes, until the user answers (the  |
+// |                    |                                  | loop runs on inside it)           |
+// | WsChooseFile       | window thread only               | yes, until the user closes it     |
+// | WsAlarm            | any thread                       | no                                |
 //
 // What a backend does to keep these promises: fills and copies go into a back
 // buffer of the client window under the backend's own lock; outside painting
@@ -68,16 +88,37 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Bitmap;
 
 // Message numbers of the window system itself (the classic numbering).
-constexpr uint32_t WM_SIZE = 0x0007;  // p1: 0, p2: new width | height << 16
-constexpr uint32_t WM_PAINT = 0x0023; // the client needs painting
-constexpr uint32_t WM_TIMER = 0x0024; // p1: timer id
-constexpr uint32_t WM_CLOSE = 0x0029; // the user (or a command) asks to close
-constexpr uint32_t WM_QUIT = 0x002A;  // ends the message loop
-constexpr uint32_t WM_USER = 0x1000;  // first private message number
+// Positions of mouse messages are client pels counted from the lower-left
+// corner of the client window: p1 = x, p2 = y.
+constexpr uint32_t WM_SIZE = 0x0007;            // p1: 0, p2: new width | height << 16
+constexpr uint32_t WM_ACTIVATE = 0x000D;        // p1: 1 activated, 0 deactivated
+constexpr uint32_t WM_COMMAND = 0x0020;         // p1: menu item id, p2: a WsCommandSource
+constexpr uint32_t WM_HELP = 0x0022;            // the help key; p1, p2: 0
+constexpr uint32_t WM_PAINT = 0x0023;           // the client needs painting
+constexpr uint32_t WM_TIMER = 0x0024;           // p1: timer id
+constexpr uint32_t WM_CLOSE = 0x0029;           // the user (or a command) asks to close
+constexpr uint32_t WM_QUIT = 0x002A;            // ends the message loop
+constexpr uint32_t WM_MENUSELECT = 0x0034;      // a menu opened or an item is under the
+                                                // pointer; p1: item id or 0
+constexpr uint32_t WM_SAVEAPPLICATION = 0x003E; // the session ends (logout, SIGTERM): save
+                                                // and end, as on WM_CLOSE
+constexpr uint32_t WM_MINMAXFRAME = 0x0046;     // the frame's new state; p1: a WsFrameState
+constexpr uint32_t WM_MOUSEMOVE = 0x0070;       // p1 = x, p2 = y
+constexpr uint32_t WM_BUTTON1DOWN = 0x0071;     // p1 = x, p2 = y
+constexpr uint32_t WM_BUTTON1DBLCLK = 0x0073;   // p1 = x, p2 = y
+constexpr uint32_t WM_BUTTON2DOWN = 0x0074;     // p1 = x, p2 = y
+constexpr uint32_t WM_USER = 0x1000;            // first private message number
+
+// Where a WM_COMMAND came from (its p2).
+enum WsCommandSource : intptr_t { kFromMenu = 1, kFromAccelerator = 2 };
+
+// The frame's state, as WM_MINMAXFRAME reports it.
+enum WsFrameState : intptr_t { kFrameNormal = 0, kFrameMinimized = 1, kFrameMaximized = 2 };
 
 // The one timer of the client window.
 constexpr intptr_t kWindowTimerId = 32766;
@@ -99,6 +140,86 @@ using WindowProcedure = intptr_t (*)(uint32_t msg, intptr_t p1, intptr_t p2);
 enum class BoxIcon { Information, Warning, Error };
 enum class BoxButtons { Ok, Cancel };
 
+// One entry of the menu the layer builds (the menu table's rows, handed down
+// by the client side): an item with its command id, or a submenu whose
+// entries name it as their parent. Entries come depth first, each menu's in
+// display order; parent 0 is the menu bar. Texts are UTF-8 with "~" before
+// the mnemonic letter and an optional tab before a hint shown at the right.
+// An id may stand in several menus; state changes reach every copy of it.
+struct WsMenuEntry {
+    int32_t id;
+    int32_t parent;
+    bool submenu;
+    const char *text;
+};
+
+// A key combination that gives WM_COMMAND (p2 kFromAccelerator) with its
+// command: "Ctrl+Alt+F3", "Escape", "Ctrl+Break". The help key (F1) gives
+// WM_HELP of its own and is not listed.
+struct WsAccelerator {
+    const char *keys;
+    int32_t command;
+};
+
+// What WsCreateMenus builds: the menu bar and the pop-up menu are two copies
+// of the same entries; `rightAligned` names a top-level menu that stands at
+// the right end of the bar (0: none).
+struct WsMenuSpec {
+    const WsMenuEntry *entries;
+    int32_t entryCount;
+    const WsAccelerator *accelerators;
+    int32_t acceleratorCount;
+    int32_t rightAligned;
+};
+
+// Which attribute WsSetMenuItem changes.
+enum class WsMenuAttribute { Checked, Enabled };
+
+// Pointer shapes over the client window.
+enum class WsPointerShape { Arrow, CrossHair };
+
+// Where the pointer is: its position on the screen (pels from the screen's
+// lower-left corner); whether the window under it is the program's frame;
+// and, when it is, its position in client pels from the client window's
+// lower-left corner (possibly outside the client window: negative, or not
+// below its width and height).
+struct WsPointerInfo {
+    int32_t screenX, screenY;
+    bool overFrame;
+    int32_t clientX, clientY;
+};
+
+// Changes of the frame's state and place in the z-order.
+enum class WsFrameOp {
+    Show,        // shown, not activated
+    Activate,    // shown and made the active window
+    Minimize,    // each of these three ends in a WM_MINMAXFRAME
+    Maximize,    //   when the state changes
+    Restore,     //
+    ToBottom,    // shown, to the bottom of the z-order, deactivated
+    KeepBelow,   // asks the window manager to keep it below other windows
+    NoKeepBelow, // ends KeepBelow
+};
+
+// The window that lies just below the frame in the z-order.
+enum class WsBelow { None, Desktop, Other };
+
+// Question boxes: the buttons offered, and the answers.
+enum class WsQuestionButtons {
+    YesNo,      // No is the default button
+    OkCancel,   // OK is the default
+    RetryCancel // Retry is the default
+};
+enum class WsAnswer { Yes = 1, No, Ok, Cancel, Retry };
+
+// Alarms sounded by WsAlarm.
+enum class WsAlarmKind { Warning, Note };
+
+// Results of WsChooseFile.
+constexpr int kWsFileChosen = 0;
+constexpr int kWsFileCancelled = 1;
+constexpr int kWsFileDialogFailed = -1;
+
 // An implementation of the layer: a table of its operations.
 struct WindowSystemOps {
     int (*postMessage)(uint32_t msg, intptr_t p1, intptr_t p2);
@@ -113,6 +234,27 @@ struct WindowSystemOps {
     void (*invalidate)();
     void (*setTitle)(const char *title);
     int (*messageBox)(const char *title, const char *text, BoxIcon icon, BoxButtons buttons);
+    // Menus, pointer, placement, questions, alarms and the file chooser: see
+    // the Ws... functions of the same names below.
+    int (*createMenus)(const WsMenuSpec &spec);
+    int (*setMenuItem)(int32_t id, WsMenuAttribute attribute, bool on);
+    int (*showMenuBar)(bool shown);
+    int (*popUpMenu)(int32_t x, int32_t y);
+    int (*setPointer)(WsPointerShape shape);
+    int (*queryPointer)(WsPointerInfo &info);
+    int (*screenSize)(int32_t &width, int32_t &height);
+    int (*defaultPlacement)(WsRect &frame);
+    int (*frameRect)(WsRect &frame);
+    int (*frameForClient)(const WsRect &client, WsRect &frame);
+    int (*placeFrame)(const WsRect &frame);
+    int (*frameAction)(WsFrameOp action);
+    int (*setFrameIcon)(bool programIcon);
+    WsBelow (*windowBelow)();
+    WsAnswer (*question)(const char *title, const char *text, WsQuestionButtons buttons,
+                         BoxIcon icon);
+    void (*alarm)(WsAlarmKind kind);
+    int (*chooseFile)(const char *title, const char *okText, const char *pattern,
+                      std::string &fullName);
 };
 
 // Chooses the implementation; called once at start-up before any other call.
@@ -173,3 +315,82 @@ bool WsOnWindowThread();
 
 // How many calls broke the thread rules so far in this run (tests).
 int WsThreadViolations();
+
+// ---- Menus. Window thread only; each returns 0, -1 when the window system
+// is not set up or the request cannot be met, or kWsWrongThread.
+
+// Builds the menu bar and the pop-up menu from `spec` (both copies show every
+// entry, all enabled and unchecked, the bar shown) and installs the
+// accelerators. Called once, before the window is shown.
+int WsCreateMenus(const WsMenuSpec &spec);
+
+// Sets or clears the checked or enabled attribute of every entry with `id`
+// (an item or a submenu) in both copies. -1 when no entry has the id.
+int WsSetMenuItem(int32_t id, WsMenuAttribute attribute, bool on);
+
+// Shows or hides the frame's menu bar; the client area grows or shrinks by
+// its height (a WM_SIZE follows when the client size changes). The pop-up
+// copy stays usable either way.
+int WsShowMenuBar(bool shown);
+
+// Opens the pop-up copy with its top-left corner at client point (x, y)
+// (client pels from the lower-left corner), moved as needed to lie wholly on
+// the screen, usable with both mouse buttons and the keyboard. Returns at once.
+int WsPopUpMenu(int32_t x, int32_t y);
+
+// ---- Pointer. Window thread only.
+
+// Sets the pointer shape shown over the client window.
+int WsSetPointer(WsPointerShape shape);
+
+// Reads where the pointer is now (see WsPointerInfo).
+int WsQueryPointer(WsPointerInfo &info);
+
+// ---- Placement. Window thread only. Rectangles on the screen count in pels
+// from the screen's lower-left corner; a frame rectangle includes the frame's
+// borders, title bar and menu bar.
+
+// The screen's size in pels.
+int WsScreenSize(int32_t &width, int32_t &height);
+
+// The frame rectangle the shell would give a new window of this program.
+int WsDefaultPlacement(WsRect &frame);
+
+// The frame's rectangle now.
+int WsFrameRect(WsRect &frame);
+
+// The frame rectangle whose client area is exactly `client` (with the frame's
+// present decorations and menu bar); it may reach beyond the screen.
+int WsFrameForClient(const WsRect &client, WsRect &frame);
+
+// Moves and sizes the frame to `frame`. A WM_SIZE follows when the client
+// size changes.
+int WsPlaceFrame(const WsRect &frame);
+
+// Shows, activates, minimizes, maximizes, restores or lowers the frame (see
+// WsFrameOp). Activation changes arrive as WM_ACTIVATE.
+int WsFrameAction(WsFrameOp action);
+
+// Gives the frame the program's icon (true) or none (false).
+int WsSetFrameIcon(bool programIcon);
+
+// The window just below the frame in the z-order; WsBelow::None when it
+// cannot be told.
+WsBelow WsWindowBelow();
+
+// ---- Boxes, alarms and the file chooser.
+
+// Asks a question in a modal box owned by the frame and returns the button
+// chosen; closing the box otherwise gives No or Cancel. Window thread only
+// (No or Cancel, the box unasked, and a counted violation from another thread).
+WsAnswer WsQuestion(const char *title, const char *text, WsQuestionButtons buttons, BoxIcon icon);
+
+// Sounds the warning or the note alarm. Any thread; never blocks.
+void WsAlarm(WsAlarmKind kind);
+
+// Shows a modal file chooser for opening a file, titled `title`, with the
+// OK button reading `okText`, listing the files matching `pattern` (as
+// "*.trv") first. On kWsFileChosen `fullName` holds the chosen file's full
+// name; kWsFileCancelled when the user closed it otherwise,
+// kWsFileDialogFailed when it could not be shown. Window thread only.
+int WsChooseFile(const char *title, const char *okText, const char *pattern, std::string &fullName);
