@@ -28,12 +28,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "gtk/x11_stacking.h"
 #include "platform/bitmap.h"
 #include "platform/palette.h"
 #include "platform/standard_colours.h"
@@ -62,6 +66,7 @@ struct SharedState {
     WsRect damage{0, 0, 0, 0}; // lower-left coordinates, to be redrawn
     Bitmap back;               // the client area as palette indexes
     int32_t width = 0, height = 0;
+    int alarms = 0;        // alarms to sound
     bool painting = false; // between BeginPaint and EndPaint (window thread)
     WsRect paintUpdate{0, 0, 0, 0};
 };
@@ -83,6 +88,14 @@ struct WindowThreadState {
     GMainLoop *loop = nullptr;
     cairo_surface_t *rgb = nullptr; // the converted picture, client-sized
     bool quitTaken = false;
+    GtkWidget *popUp = nullptr; // the pop-up copy of the menu
+    // Every menu widget of an id, in both copies.
+    std::multimap<int32_t, GtkWidget *> menuWidgets;
+    bool settingCheck = false;      // a check mark is being set by the layer, not the user
+    GdkEvent *lastButton = nullptr; // the button press being dispatched (pop-up trigger)
+    guint32 lastPress1Time = 0;     // the last button 1 press, to see a double click coming
+    double lastPress1X = 0, lastPress1Y = 0;
+    GdkWindowState frameState = GdkWindowState(0);
 };
 
 WindowThreadState ui;
@@ -144,8 +157,11 @@ void ApplyRequests() {
     std::string title;
     int32_t period, height;
     WsRect damage;
+    int alarms;
     {
         std::lock_guard<std::mutex> guard(s.lock);
+        alarms = s.alarms;
+        s.alarms = 0;
         titleChanged = s.titleChanged;
         title = s.title;
         timerChanged = s.timerChanged;
@@ -156,6 +172,8 @@ void ApplyRequests() {
         height = s.height;
         s.titleChanged = s.timerChanged = s.invalidateAll = s.damaged = false;
     }
+    for (; alarms > 0; alarms--)
+        gdk_display_beep(gdk_display_get_default());
     if (titleChanged && ui.frame) gtk_window_set_title(GTK_WINDOW(ui.frame), title.c_str());
     if (timerChanged) {
         if (ui.timerSource) g_source_remove(ui.timerSource);
@@ -348,10 +366,597 @@ int MessageBox(const char *title, const char *text, BoxIcon icon, BoxButtons but
     return 0;
 }
 
-constexpr WindowSystemOps kGtkOps = {
-    PostMessage, RunLoop,  StartTimer, StopTimer,  ClientSize, BeginPaint,
-    EndPaint,    FillRect, CopyRows,   Invalidate, SetTitle,   MessageBox,
+// ---- Coordinates. GDK counts from the top-left corner, the layer from the
+// lower-left one; these convert.
+
+// The screen's size in pels (the root window's).
+void RootSize(int32_t &width, int32_t &height) {
+    GdkWindow *root = gdk_get_default_root_window();
+    width = gdk_window_get_width(root);
+    height = gdk_window_get_height(root);
+}
+
+// A rectangle in GDK screen coordinates as a layer rectangle on the screen.
+WsRect FromGdkScreen(const GdkRectangle &r) {
+    int32_t width, height;
+    RootSize(width, height);
+    return {r.x, height - (r.y + r.height), r.x + r.width, height - r.y};
+}
+
+// The frame's decorations: what the window manager adds around the toplevel
+// window (left, right, top, bottom), and where the client area lies inside
+// the toplevel (its offsets from the toplevel's left and top edges and the
+// toplevel's own size). All zero before the frame is on the screen.
+struct Decorations {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    int32_t clientX = 0, clientY = 0;
+    int32_t toplevelWidth = 0, toplevelHeight = 0;
 };
+
+Decorations FrameDecorations() {
+    Decorations d;
+    if (!ui.frame) return d;
+    d.toplevelWidth = gtk_widget_get_allocated_width(ui.frame);
+    d.toplevelHeight = gtk_widget_get_allocated_height(ui.frame);
+    int x = 0, y = 0;
+    if (ui.client) gtk_widget_translate_coordinates(ui.client, ui.frame, 0, 0, &x, &y);
+    d.clientX = x;
+    d.clientY = y;
+    GdkWindow *window = gtk_widget_get_window(ui.frame);
+    if (!window || !gtk_widget_get_mapped(ui.frame)) return d;
+    GdkRectangle extents;
+    gdk_window_get_frame_extents(window, &extents);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    const int width = gdk_window_get_width(window);
+    const int height = gdk_window_get_height(window);
+    d.left = std::max(originX - extents.x, 0);
+    d.top = std::max(originY - extents.y, 0);
+    d.right = std::max(extents.x + extents.width - (originX + width), 0);
+    d.bottom = std::max(extents.y + extents.height - (originY + height), 0);
+    return d;
+}
+
+// A position in client pels from the client's top-left corner, turned to the
+// layer's count from its lower-left corner.
+int32_t ClientRowFromTop(double y) {
+    SharedState &s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.height - 1 - static_cast<int32_t>(y);
+}
+
+// ---- Menus.
+
+// The menu text for GTK: "~" marks the mnemonic ("_" for GTK, whose own
+// underscores are doubled); a tab starts the hint shown at the right.
+void SplitMenuText(const char *text, std::string &label, std::string &hint) {
+    label.clear();
+    hint.clear();
+    bool inHint = false;
+    for (const char *p = text; *p; p++) {
+        if (!inHint && *p == '\t') {
+            inHint = true;
+        } else if (inHint) {
+            hint += *p;
+        } else if (*p == '~') {
+            label += '_';
+        } else if (*p == '_') {
+            label += "__";
+        } else {
+            label += *p;
+        }
+    }
+}
+
+void OnMenuItemActivate(GtkMenuItem *item, gpointer data) {
+    // A submenu's own item opens the submenu and is no command.
+    if (gtk_menu_item_get_submenu(item)) return;
+    PostMessage(WM_COMMAND, static_cast<intptr_t>(GPOINTER_TO_INT(data)), kFromMenu);
+}
+
+// The user's toggle of a check item is undone: check marks follow the
+// settings, set through WsSetMenuItem only.
+void OnMenuItemToggled(GtkCheckMenuItem *item, gpointer) {
+    if (ui.settingCheck) return;
+    ui.settingCheck = true;
+    const bool wanted = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "terrova-checked"));
+    gtk_check_menu_item_set_active(item, wanted);
+    ui.settingCheck = false;
+}
+
+void OnMenuItemSelect(GtkMenuItem *, gpointer data) {
+    PostMessage(WM_MENUSELECT, static_cast<intptr_t>(GPOINTER_TO_INT(data)), 0);
+}
+
+// One menu item: a check item (its mark shown only when checked) or, for a
+// submenu, a plain item; its label with the mnemonic and the hint at the right.
+GtkWidget *MakeMenuItem(const WsMenuEntry &entry) {
+    if (!entry.text || !*entry.text) return gtk_separator_menu_item_new();
+    std::string label, hint;
+    SplitMenuText(entry.text, label, hint);
+    GtkWidget *item = entry.submenu ? gtk_menu_item_new() : gtk_check_menu_item_new();
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget *text = gtk_label_new_with_mnemonic(label.c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(text), item);
+    gtk_widget_set_halign(text, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
+    if (!hint.empty()) {
+        GtkWidget *right = gtk_label_new(hint.c_str());
+        gtk_style_context_add_class(gtk_widget_get_style_context(right), "accelerator");
+        gtk_widget_set_halign(right, GTK_ALIGN_END);
+        gtk_box_pack_end(GTK_BOX(box), right, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(item), box);
+    const gpointer id = GINT_TO_POINTER(entry.id);
+    g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), id);
+    g_signal_connect(item, "select", G_CALLBACK(OnMenuItemSelect), id);
+    if (!entry.submenu) g_signal_connect(item, "toggled", G_CALLBACK(OnMenuItemToggled), nullptr);
+    return item;
+}
+
+// Builds one copy of the menu into `top` (the menu bar or the pop-up menu).
+void BuildMenuCopy(const WsMenuSpec &spec, GtkWidget *top, bool isBar) {
+    std::map<int32_t, GtkWidget *> menus; // submenu id -> its GtkMenu
+    for (int32_t i = 0; i < spec.entryCount; i++) {
+        const WsMenuEntry &entry = spec.entries[i];
+        GtkWidget *parent = top;
+        if (entry.parent != 0) {
+            auto found = menus.find(entry.parent);
+            if (found == menus.end()) continue; // a parent that is no submenu
+            parent = found->second;
+        }
+        GtkWidget *item = MakeMenuItem(entry);
+        if (entry.submenu) {
+            GtkWidget *menu = gtk_menu_new();
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
+            menus[entry.id] = menu;
+        }
+        if (isBar && entry.parent == 0 && entry.id == spec.rightAligned) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_menu_item_set_right_justified(GTK_MENU_ITEM(item), TRUE);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(parent), item);
+        ui.menuWidgets.emplace(entry.id, item);
+    }
+    gtk_widget_show_all(top);
+}
+
+// The accelerators: each key combination posts its command.
+gboolean OnAccelerator(GtkAccelGroup *, GObject *, guint, GdkModifierType, gpointer data) {
+    PostMessage(WM_COMMAND, static_cast<intptr_t>(GPOINTER_TO_INT(data)), kFromAccelerator);
+    return TRUE;
+}
+
+gboolean OnHelpKey(GtkAccelGroup *, GObject *, guint, GdkModifierType, gpointer) {
+    PostMessage(WM_HELP, 0, 0);
+    return TRUE;
+}
+
+// Parses "Ctrl+Alt+F3", "Escape", "Ctrl+Break" into a key and modifiers.
+bool ParseKeys(const char *keys, guint &key, GdkModifierType &mods) {
+    constexpr struct {
+        const char *name;
+        GdkModifierType mask;
+    } kModifiers[] = {
+        {"Ctrl", GDK_CONTROL_MASK}, {"Alt", GDK_MOD1_MASK}, {"Shift", GDK_SHIFT_MASK}};
+    mods = GdkModifierType(0);
+    key = 0;
+    std::string text = keys;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = text.find('+', start);
+        const std::string word =
+            text.substr(start, plus == std::string::npos ? plus : plus - start);
+        if (plus == std::string::npos) {
+            key = gdk_keyval_from_name(word.c_str());
+            return key != GDK_KEY_VoidSymbol && key != 0;
+        }
+        bool known = false;
+        for (const auto &m : kModifiers)
+            if (word == m.name) {
+                mods = GdkModifierType(mods | m.mask);
+                known = true;
+            }
+        if (!known) return false;
+        start = plus + 1;
+    }
+}
+
+void ConnectAccelerator(GtkAccelGroup *group, guint key, GdkModifierType mods, GCallback callback,
+                        gpointer data) {
+    GClosure *closure = g_cclosure_new(callback, data, nullptr);
+    gtk_accel_group_connect(group, key, mods, GtkAccelFlags(0), closure);
+}
+
+int CreateMenus(const WsMenuSpec &spec) {
+    if (!ui.frame || !ui.menuBar || ui.popUp) return -1;
+    ui.popUp = gtk_menu_new();
+    gtk_menu_attach_to_widget(GTK_MENU(ui.popUp), ui.client, nullptr);
+    BuildMenuCopy(spec, ui.menuBar, true);
+    BuildMenuCopy(spec, ui.popUp, false);
+    GtkAccelGroup *group = gtk_accel_group_new();
+    for (int32_t i = 0; i < spec.acceleratorCount; i++) {
+        guint key;
+        GdkModifierType mods;
+        const WsAccelerator &a = spec.accelerators[i];
+        if (!ParseKeys(a.keys, key, mods)) {
+            std::fprintf(stderr, "Terrova window system: unknown keys '%s'\n", a.keys);
+            continue;
+        }
+        const gpointer command = GINT_TO_POINTER(a.command);
+        ConnectAccelerator(group, key, mods, G_CALLBACK(OnAccelerator), command);
+        // Ctrl+Break is Ctrl+Pause on PC keyboards; some keymaps report Pause.
+        if (key == GDK_KEY_Break)
+            ConnectAccelerator(group, GDK_KEY_Pause, mods, G_CALLBACK(OnAccelerator), command);
+    }
+    ConnectAccelerator(group, GDK_KEY_F1, GdkModifierType(0), G_CALLBACK(OnHelpKey), nullptr);
+    gtk_window_add_accel_group(GTK_WINDOW(ui.frame), group);
+    g_object_unref(group);
+    gtk_widget_show(ui.menuBar);
+    return 0;
+}
+
+int SetMenuItem(int32_t id, WsMenuAttribute attribute, bool on) {
+    auto [first, last] = ui.menuWidgets.equal_range(id);
+    if (first == last) return -1;
+    for (auto it = first; it != last; ++it) {
+        GtkWidget *item = it->second;
+        if (attribute == WsMenuAttribute::Enabled) {
+            gtk_widget_set_sensitive(item, on);
+        } else if (GTK_IS_CHECK_MENU_ITEM(item)) {
+            g_object_set_data(G_OBJECT(item), "terrova-checked", GINT_TO_POINTER(on ? 1 : 0));
+            ui.settingCheck = true;
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), on);
+            ui.settingCheck = false;
+        }
+    }
+    return 0;
+}
+
+int ShowMenuBar(bool shown) {
+    if (!ui.menuBar || !ui.popUp) return -1;
+    gtk_widget_set_visible(ui.menuBar, shown);
+    return 0;
+}
+
+int PopUpMenu(int32_t x, int32_t y) {
+    if (!ui.popUp || !ui.client) return -1;
+    GdkWindow *window = gtk_widget_get_window(ui.client);
+    if (!window) return -1;
+    int32_t height;
+    {
+        SharedState &s = Shared();
+        std::lock_guard<std::mutex> guard(s.lock);
+        height = s.height;
+    }
+    const GdkRectangle at = {x, height - 1 - y, 1, 1};
+    // GTK keeps the menu on the screen (it slides or flips it).
+    gtk_menu_popup_at_rect(GTK_MENU(ui.popUp), window, &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, ui.lastButton);
+    return 0;
+}
+
+// ---- Pointer.
+
+int SetPointer(WsPointerShape shape) {
+    if (!ui.client) return -1;
+    GdkWindow *window = gtk_widget_get_window(ui.client);
+    if (!window) return -1;
+    GdkCursor *cursor =
+        gdk_cursor_new_from_name(gdk_window_get_display(window),
+                                 shape == WsPointerShape::CrossHair ? "crosshair" : "default");
+    gdk_window_set_cursor(window, cursor);
+    if (cursor) g_object_unref(cursor);
+    return 0;
+}
+
+int QueryPointer(WsPointerInfo &info) {
+    info = {};
+    GdkDisplay *display = gdk_display_get_default();
+    GdkSeat *seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice *pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return -1;
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    int32_t screenWidth, screenHeight;
+    RootSize(screenWidth, screenHeight);
+    info.screenX = x;
+    info.screenY = screenHeight - 1 - y;
+    GdkWindow *under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+    GdkWindow *frame = ui.frame ? gtk_widget_get_window(ui.frame) : nullptr;
+    info.overFrame = under && frame && gdk_window_get_toplevel(under) == frame;
+    if (info.overFrame && ui.client) {
+        GdkWindow *client = gtk_widget_get_window(ui.client);
+        int originX = 0, originY = 0;
+        gdk_window_get_origin(client, &originX, &originY);
+        info.clientX = x - originX;
+        info.clientY = ClientRowFromTop(y - originY);
+    }
+    return 0;
+}
+
+// ---- Placement.
+
+int ScreenSize(int32_t &width, int32_t &height) {
+    RootSize(width, height);
+    return 0;
+}
+
+int FrameRect(WsRect &frame) {
+    GdkWindow *window = ui.frame ? gtk_widget_get_window(ui.frame) : nullptr;
+    if (!window) return -1;
+    GdkRectangle extents;
+    gdk_window_get_frame_extents(window, &extents);
+    frame = FromGdkScreen(extents);
+    return 0;
+}
+
+int FrameForClient(const WsRect &client, WsRect &frame) {
+    if (!ui.frame || !ui.client) return -1;
+    const Decorations d = FrameDecorations();
+    const int32_t clientWidth = gtk_widget_get_allocated_width(ui.client);
+    const int32_t clientHeight = gtk_widget_get_allocated_height(ui.client);
+    const int32_t rightOfClient = std::max(d.toplevelWidth - d.clientX - clientWidth, 0);
+    const int32_t belowClient = std::max(d.toplevelHeight - d.clientY - clientHeight, 0);
+    frame = {client.left - d.clientX - d.left, client.bottom - belowClient - d.bottom,
+             client.right + rightOfClient + d.right, client.top + d.clientY + d.top};
+    return 0;
+}
+
+int PlaceFrame(const WsRect &frame) {
+    if (!ui.frame) return -1;
+    const Decorations d = FrameDecorations();
+    int32_t screenWidth, screenHeight;
+    RootSize(screenWidth, screenHeight);
+    const int32_t width = frame.right - frame.left - d.left - d.right;
+    const int32_t height = frame.top - frame.bottom - d.top - d.bottom;
+    if (width < 1 || height < 1) return -1;
+    // Positions name the frame's outer top-left corner (north-west gravity).
+    gtk_window_move(GTK_WINDOW(ui.frame), frame.left, screenHeight - frame.top);
+    gtk_window_resize(GTK_WINDOW(ui.frame), width, height);
+    return 0;
+}
+
+int DefaultPlacement(WsRect &frame) {
+    // X11 has no shell position for new windows: the frame is centred on the
+    // primary monitor's work area, its client square and three fifths of the
+    // work area's smaller side.
+    GdkDisplay *display = gdk_display_get_default();
+    GdkMonitor *monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area;
+    if (monitor) {
+        gdk_monitor_get_workarea(monitor, &area);
+    } else {
+        int32_t w, h;
+        RootSize(w, h);
+        area = {0, 0, w, h};
+    }
+    const WsRect work = FromGdkScreen(area);
+    const int32_t side = std::min(area.width, area.height) * 3 / 5;
+    const WsRect client = {work.left + (area.width - side) / 2,
+                           work.bottom + (area.height - side) / 2, 0, 0};
+    WsRect wanted = {client.left, client.bottom, client.left + side, client.bottom + side};
+    if (FrameForClient(wanted, frame) != 0) frame = wanted;
+    // Keep the whole frame on the work area where it fits.
+    const int32_t dx = frame.left < work.left ? work.left - frame.left : 0;
+    const int32_t dy = frame.top > work.top ? work.top - frame.top : 0;
+    frame = {frame.left + dx, frame.bottom + dy, frame.right + dx, frame.top + dy};
+    return 0;
+}
+
+int FrameAction(WsFrameOp action) {
+    if (!ui.frame) return -1;
+    GtkWindow *frame = GTK_WINDOW(ui.frame);
+    switch (action) {
+    case WsFrameOp::Show:
+        gtk_widget_show(ui.frame);
+        break;
+    case WsFrameOp::Activate:
+        gtk_widget_show(ui.frame);
+        gtk_window_present(frame);
+        break;
+    case WsFrameOp::Minimize:
+        gtk_window_iconify(frame);
+        break;
+    case WsFrameOp::Maximize:
+        gtk_window_deiconify(frame);
+        gtk_window_maximize(frame);
+        break;
+    case WsFrameOp::Restore:
+        gtk_window_deiconify(frame);
+        gtk_window_unmaximize(frame);
+        break;
+    case WsFrameOp::ToBottom: {
+        gtk_widget_show(ui.frame);
+        GdkWindow *window = gtk_widget_get_window(ui.frame);
+        if (!window) return -1;
+        if (!X11LowerToBottom(window)) gdk_window_lower(window);
+        break;
+    }
+    case WsFrameOp::KeepBelow:
+        gtk_window_set_keep_below(frame, TRUE);
+        break;
+    case WsFrameOp::NoKeepBelow:
+        gtk_window_set_keep_below(frame, FALSE);
+        break;
+    }
+    return 0;
+}
+
+// The program's icon in every size, from the compiled-in resources; nullptr
+// when none loads. The caller frees the list (g_list_free_full, g_object_unref).
+GList *ProgramIcons() {
+    static const char *const kSizes[] = {"16", "24", "32", "48", "64", "128", "256"};
+    GList *icons = nullptr;
+    for (const char *size : kSizes) {
+        const std::string path = std::string("/org/terrova/icons/terrova-") + size + ".png";
+        GdkPixbuf *pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
+        if (pixbuf) icons = g_list_append(icons, pixbuf);
+    }
+    return icons;
+}
+
+int SetFrameIcon(bool programIcon) {
+    if (!ui.frame) return -1;
+    GList *icons = programIcon ? ProgramIcons() : nullptr;
+    gtk_window_set_icon_list(GTK_WINDOW(ui.frame), icons);
+    if (icons) g_list_free_full(icons, g_object_unref);
+    return programIcon && !icons ? -1 : 0;
+}
+
+WsBelow WindowBelow() {
+    GdkWindow *window = ui.frame ? gtk_widget_get_window(ui.frame) : nullptr;
+    if (!window) return WsBelow::None;
+    constexpr WsBelow kBelow[] = {WsBelow::None, WsBelow::Desktop, WsBelow::Other};
+    return kBelow[static_cast<int>(X11WindowBelow(window))];
+}
+
+// ---- Questions, alarms, the file chooser.
+
+WsAnswer Question(const char *title, const char *text, WsQuestionButtons buttons, BoxIcon icon) {
+    constexpr GtkMessageType kTypes[] = {GTK_MESSAGE_INFO, GTK_MESSAGE_WARNING, GTK_MESSAGE_ERROR};
+    // The buttons of each kind, the first the default, and the answer of
+    // closing the box otherwise.
+    struct Button {
+        const char *text;
+        WsAnswer answer;
+    };
+    constexpr struct {
+        Button first, second;
+        WsAnswer closed;
+    } kKinds[] = {
+        {{"_Yes", WsAnswer::Yes}, {"_No", WsAnswer::No}, WsAnswer::No},
+        {{"_OK", WsAnswer::Ok}, {"_Cancel", WsAnswer::Cancel}, WsAnswer::Cancel},
+        {{"_Retry", WsAnswer::Retry}, {"_Cancel", WsAnswer::Cancel}, WsAnswer::Cancel},
+    };
+    const auto &kind = kKinds[static_cast<int>(buttons)];
+    GtkWidget *box =
+        gtk_message_dialog_new(ui.frame ? GTK_WINDOW(ui.frame) : nullptr, GTK_DIALOG_MODAL,
+                               kTypes[static_cast<int>(icon)], GTK_BUTTONS_NONE, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(box), title);
+    gtk_dialog_add_button(GTK_DIALOG(box), kind.first.text, static_cast<int>(kind.first.answer));
+    gtk_dialog_add_button(GTK_DIALOG(box), kind.second.text, static_cast<int>(kind.second.answer));
+    // Yes/No boxes default to No; the others to their first button.
+    const WsAnswer preferred =
+        buttons == WsQuestionButtons::YesNo ? WsAnswer::No : kind.first.answer;
+    gtk_dialog_set_default_response(GTK_DIALOG(box), static_cast<int>(preferred));
+    const int response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    if (response == static_cast<int>(kind.first.answer)) return kind.first.answer;
+    if (response == static_cast<int>(kind.second.answer)) return kind.second.answer;
+    return kind.closed;
+}
+
+void Alarm(WsAlarmKind) {
+    SharedState &s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.alarms++;
+    SchedulePumpLocked(s);
+}
+
+int ChooseFile(const char *title, const char *okText, const char *pattern, std::string &fullName) {
+    GtkWidget *chooser = gtk_file_chooser_dialog_new(
+        title, ui.frame ? GTK_WINDOW(ui.frame) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, okText, GTK_RESPONSE_ACCEPT, nullptr);
+    if (!chooser) return kWsFileDialogFailed;
+    gtk_window_set_position(GTK_WINDOW(chooser), GTK_WIN_POS_CENTER_ON_PARENT);
+    GList *icons = ProgramIcons();
+    if (icons) {
+        gtk_window_set_icon_list(GTK_WINDOW(chooser), icons);
+        g_list_free_full(icons, g_object_unref);
+    }
+    GtkFileFilter *matching = gtk_file_filter_new();
+    gtk_file_filter_set_name(matching, pattern);
+    gtk_file_filter_add_pattern(matching, pattern);
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), matching);
+    GtkFileFilter *all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "*");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), all);
+    int result = kWsFileCancelled;
+    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        gchar *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        if (name) {
+            fullName = name;
+            result = kWsFileChosen;
+            g_free(name);
+        }
+    }
+    gtk_widget_destroy(chooser);
+    return result;
+}
+
+constexpr WindowSystemOps kGtkOps = {
+    PostMessage,  RunLoop,          StartTimer,  StopTimer,      ClientSize, BeginPaint,
+    EndPaint,     FillRect,         CopyRows,    Invalidate,     SetTitle,   MessageBox,
+    CreateMenus,  SetMenuItem,      ShowMenuBar, PopUpMenu,      SetPointer, QueryPointer,
+    ScreenSize,   DefaultPlacement, FrameRect,   FrameForClient, PlaceFrame, FrameAction,
+    SetFrameIcon, WindowBelow,      Question,    Alarm,          ChooseFile,
+};
+
+// ---- Input: mouse and frame changes become messages. Mouse messages are
+// handed to the procedure at once, so that a pop-up menu opened for a button
+// has that button's event as its trigger.
+
+void SendMouse(uint32_t msg, double x, double y) {
+    if (!ui.procedure || ui.quitTaken) return;
+    ui.procedure(msg, static_cast<intptr_t>(x), ClientRowFromTop(y));
+}
+
+gboolean OnButtonPress(GtkWidget *, GdkEventButton *event, gpointer) {
+    const bool left = event->button == GDK_BUTTON_PRIMARY;
+    const bool right = event->button == GDK_BUTTON_SECONDARY;
+    if (!left && !right) return FALSE;
+    if (left && event->type == GDK_2BUTTON_PRESS) {
+        SendMouse(WM_BUTTON1DBLCLK, event->x, event->y);
+        return TRUE;
+    }
+    if (event->type != GDK_BUTTON_PRESS) return TRUE; // the third press of a triple click
+    if (left) {
+        // The second press of a double click comes as the double click alone.
+        GtkSettings *settings = gtk_settings_get_default();
+        int doubleTime = 400, doubleDistance = 5;
+        g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
+                     &doubleDistance, nullptr);
+        const bool second = ui.lastPress1Time != 0 &&
+                            event->time - ui.lastPress1Time <= static_cast<guint32>(doubleTime) &&
+                            std::abs(event->x - ui.lastPress1X) <= doubleDistance &&
+                            std::abs(event->y - ui.lastPress1Y) <= doubleDistance;
+        ui.lastPress1Time = second ? 0 : event->time;
+        ui.lastPress1X = event->x;
+        ui.lastPress1Y = event->y;
+        if (second) return TRUE;
+    }
+    ui.lastButton = reinterpret_cast<GdkEvent *>(event);
+    SendMouse(left ? WM_BUTTON1DOWN : WM_BUTTON2DOWN, event->x, event->y);
+    ui.lastButton = nullptr;
+    return TRUE;
+}
+
+gboolean OnMotion(GtkWidget *, GdkEventMotion *event, gpointer) {
+    SendMouse(WM_MOUSEMOVE, event->x, event->y);
+    return TRUE;
+}
+
+void OnActiveChanged(GObject *, GParamSpec *, gpointer) {
+    PostMessage(WM_ACTIVATE, gtk_window_is_active(GTK_WINDOW(ui.frame)) ? 1 : 0, 0);
+}
+
+gboolean OnWindowState(GtkWidget *, GdkEventWindowState *event, gpointer) {
+    constexpr auto kMinMax =
+        GdkWindowState(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED);
+    const auto old = GdkWindowState(ui.frameState & kMinMax);
+    const auto now = GdkWindowState(event->new_window_state & kMinMax);
+    ui.frameState = event->new_window_state;
+    if (old == now) return FALSE;
+    const WsFrameState state = (now & GDK_WINDOW_STATE_ICONIFIED)   ? kFrameMinimized
+                               : (now & GDK_WINDOW_STATE_MAXIMIZED) ? kFrameMaximized
+                                                                    : kFrameNormal;
+    PostMessage(WM_MINMAXFRAME, state, 0);
+    return FALSE;
+}
 
 // The client area got a new size: a new back buffer (index 0 until painted),
 // and WM_SIZE sent to the procedure before the draw that follows.
@@ -438,23 +1043,6 @@ gboolean OnDeleteEvent(GtkWidget *, GdkEvent *, gpointer) {
     return TRUE;
 }
 
-// The window icon from the compiled-in resources: every PNG size.
-void SetIcon(GtkWindow *window) {
-    static const char *const kSizes[] = {"16", "24", "32", "48", "64", "128", "256"};
-    GList *icons = nullptr;
-    for (const char *size : kSizes) {
-        const std::string path = std::string("/org/terrova/icons/terrova-") + size + ".png";
-        GdkPixbuf *pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
-        if (pixbuf) icons = g_list_append(icons, pixbuf);
-    }
-    if (!icons) {
-        std::fprintf(stderr, "** Could not find Icon\n");
-        return;
-    }
-    gtk_window_set_icon_list(window, icons);
-    g_list_free_full(icons, g_object_unref);
-}
-
 } // namespace
 
 int GtkWindowSystemOpen() {
@@ -482,7 +1070,6 @@ int GtkCreateMainWindow(int32_t width, int32_t height) {
     ui.menuBar = gtk_menu_bar_new();
     ui.client = gtk_drawing_area_new();
     gtk_widget_set_size_request(ui.client, 1, 1);
-    gtk_widget_add_events(ui.client, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
     gtk_box_pack_start(GTK_BOX(box), ui.menuBar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), ui.client, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(ui.frame), box);
@@ -490,7 +1077,12 @@ int GtkCreateMainWindow(int32_t width, int32_t height) {
     g_signal_connect(ui.client, "draw", G_CALLBACK(OnDraw), nullptr);
     g_signal_connect(ui.client, "size-allocate", G_CALLBACK(OnSizeAllocate), nullptr);
     g_signal_connect(ui.frame, "delete-event", G_CALLBACK(OnDeleteEvent), nullptr);
-    SetIcon(GTK_WINDOW(ui.frame));
+    if (SetFrameIcon(true) != 0) std::fprintf(stderr, "** Could not find Icon\n");
+    gtk_widget_add_events(ui.client, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+    g_signal_connect(ui.client, "button-press-event", G_CALLBACK(OnButtonPress), nullptr);
+    g_signal_connect(ui.client, "motion-notify-event", G_CALLBACK(OnMotion), nullptr);
+    g_signal_connect(ui.frame, "notify::is-active", G_CALLBACK(OnActiveChanged), nullptr);
+    g_signal_connect(ui.frame, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
     // The client size asked for, plus the menu bar's natural height.
     int menuHeight = 0;
     gtk_widget_get_preferred_height(ui.menuBar, nullptr, &menuHeight);
