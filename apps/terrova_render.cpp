@@ -1,39 +1,48 @@
 // terrova-render: draws the globe without a display and writes the picture.
 //
 // Runs the same engine as the window (the drawing thread, the command thread,
-// the client window procedure) on the headless window system: sets the client
-// size, applies the options, runs the start-up commands on the window thread
-// and then the user's commands one after another through the command thread,
-// as typed commands are run, and finally requests a drawing cycle and, when
-// it completes, writes the client picture (globe and background strips) as an
-// 8-bit palette PNG.
+// the client window procedure) on the headless window system, started and
+// stopped by the start-up module as the desktop program is: the client is set
+// up from the options (size, time zone, settings string), the start-up
+// commands run on the window thread, then the user's commands one after
+// another through the command thread, as typed commands are run (the lines of
+// a command file each as soon as it is read), and finally a drawing cycle is
+// requested and, when it completes, the client picture (globe and background
+// strips) is written as an 8-bit palette PNG.
+//
+// SIGINT, SIGTERM and SIGHUP are taken by the signal thread: the first halts a
+// running macro as "Halt macro" does, abandons a picture being written, and
+// ends the run with 128 + the signal's number; a second ends the process at
+// once.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
-#include "model/display_settings.h"
-#include "runtime/messages.h"
-#include "runtime/redraw.h"
-#include "runtime/threads.h"
 #include "macros/command_thread.h"
+#include "model/display_settings.h"
+#include "model/time_zone.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/palette.h"
 #include "platform/png_file.h"
-#include "render/drawing_thread.h"
+#include "platform/signals.h"
+#include "platform/terminal_text.h"
 #include "render/surfaces.h"
-#include "ui/client_window.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
 #include "settings/settings_string.h"
-#include "model/time_zone.h"
+#include "startup/command_lines.h"
+#include "startup/startup.h"
+#include "ui/client_window.h"
 
 namespace {
 
@@ -42,7 +51,10 @@ const char kUsage[] =
     "Draws the Earth as Terrova shows it and writes the picture as a PNG file.\n"
     "\n"
     "  -o FILE              write the picture to FILE (default terrova.png; - for\n"
-    "                       standard output)\n"
+    "                       standard output). The picture is written beside FILE\n"
+    "                       under a new name and renamed over it when complete (a\n"
+    "                       link to a file: the file it leads to is replaced); an\n"
+    "                       existing FIFO or device is written into directly\n"
     "  -s WIDTHxHEIGHT      size of the picture in pels (default 1023x1023); the\n"
     "                       globe is as large as the smaller side allows, at most\n"
     "                       1023 pels across, on the background colour\n"
@@ -51,17 +63,21 @@ const char kUsage[] =
     "                       (view latitude and longitude, reserved, window switches,\n"
     "                       grid switches, lighting switches sunlight/3-D/space/\n"
     "                       starlight, refresh seconds, background colour, grid\n"
-    "                       colour, twilight degrees, land colour, water colour)\n"
+    "                       colour, twilight degrees, land colour, water colour);\n"
+    "                       words that are not valid are named on standard error\n"
+    "                       and ignored\n"
     "  --timezone \"OFFSET DST ABBREV\"\n"
     "                       the time zone, e.g. \"+1:00 +1:00 CEST\" (winter offset\n"
-    "                       from Greenwich, daylight saving, abbreviation); without\n"
-    "                       it the system's current zone is used\n"
+    "                       from Greenwich, -12:00 to +14:00; daylight saving, 0\n"
+    "                       to +2:00; abbreviation of 3 or 4 letters); without it\n"
+    "                       the system's current zone is used\n"
     "  --colours 16|256     the display palette (default 256)\n"
     "  -c COMMAND           run a Terrova command before the picture is drawn,\n"
     "                       e.g. -c \"gline 51.5 -0.1\" (repeatable; commands run\n"
     "                       in the order given, with -f files at their place)\n"
-    "  -f FILE              run the commands of FILE, one a line (blank lines\n"
-    "                       are skipped; - reads standard input)\n"
+    "  -f FILE              run the commands of FILE, one a line of at most 200\n"
+    "                       characters, each as soon as its line is read (blank\n"
+    "                       lines are skipped; - reads standard input)\n"
     "  -m \"FILE ARGS\"       run the REXX macro FILE (extension .trv when the name\n"
     "                       has no point; looked up in the current directory\n"
     "                       when it has no directory part) with the argument\n"
@@ -78,38 +94,68 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 when the picture was written, 1 when drawing or writing\n"
     "failed or a command or macro returned a result other than 0 (the picture\n"
-    "is still written), 2 for a usage error.\n";
+    "is still written), 2 for a usage error or a command line over 200\n"
+    "characters in a file, 128 + the signal's number when ended by SIGINT (130),\n"
+    "SIGTERM (143) or SIGHUP (129): a running macro is halted and no picture is\n"
+    "written; a second signal ends the program at once.\n";
+
+// One place in the run order: a command (-c, -m), or a command file (-f)
+// whose lines are read as they are reached.
+struct CommandSource {
+    std::string command;
+    std::unique_ptr<CommandFile> file;
+};
 
 struct Options {
     std::string output = "terrova.png";
     int32_t width = 1023, height = 1023;
     std::string settings;
-    bool haveSettings = false;
-    std::string timeZone;
+    TimeZoneValue timeZone;
     bool haveTimeZone = false;
     int32_t colours = 256;
     bool diag = false;
-    std::vector<std::string> commands;
-    std::vector<std::string> macros; // "macro FILE ARGS", run after commands
+    std::vector<CommandSource> sources;
+    std::vector<std::string> macros; // "macro FILE ARGS", run after the other commands
 };
 
-// The commands the window thread always runs at start-up.
-const char *const kStartupCommands[] = {"set title Terrova", "font Default", "set font default"};
+// The message the signal thread posts after UM_HALT: the run ends.
+constexpr uint32_t UM_TERMINATE = WM_USER + 100;
 
-// The outcome the window procedure leaves for main.
-int exitStatus = 1;
-std::string outputPath;
+// How long the end of the run waits for each worker thread to stop.
+constexpr int64_t kStopTimeoutMs = 10000;
 
-// The user's commands and how far they have got (window thread only).
-std::vector<std::string> userCommands;
-std::size_t nextCommand = 0;
+// Why a settings word is refused, by its place in the string.
+constexpr const char *kSettingsWordRules[kSettingsWordCount] = {
+    "the view latitude takes degrees from -90 to 90",
+    "the view longitude takes degrees from -180 to 180",
+    "the reserved word takes a number such as +0",
+    "the window switches take 1 to 5 digits",
+    "the grid switches take 6 digits, or 8 or more",
+    "the lighting switches take 2 to 4 digits",
+    "the refresh time takes seconds from 0 to 86400",
+    "the background takes a colour name or a grey percentage from 0 to 100",
+    "the grid colour takes a colour name other than PALEGRAY, or R100, R50, C100, C50, Y100, "
+    "Y50, M100 or M50",
+    "the twilight takes degrees from -90 to 90",
+    "the land colour takes WHITE, RED, GREEN, BLUE, PINK, CYAN, YELLOW, GRAY or BLACK",
+    "the water colour takes WHITE, RED, GREEN, BLUE, PINK, CYAN, YELLOW, GRAY or BLACK",
+};
+
+// The state of the run, window thread only (the flag also the signal thread).
+Options options;
+std::size_t nextSource = 0;
+std::string currentCommand; // the command in the command thread's hands
 bool commandFailed = false;
 bool closeRequested = false;
 bool pictureRequested = false;
+int exitStatus = 1;
+std::atomic<bool> cancelWrite{false}; // set by the signal thread
 
-int UsageError(const char *format, const char *value) {
+// Writes "terrova-render: " and the formatted text, with `value` shown as a
+// terminal shows outside text safely, then the usage. Returns 2.
+int UsageError(const char *format, const std::string &value) {
     std::fprintf(stderr, "terrova-render: ");
-    std::fprintf(stderr, format, value);
+    std::fprintf(stderr, format, EscapeForTerminal(value).c_str());
     std::fprintf(stderr, "\n%s", kUsage);
     return 2;
 }
@@ -132,32 +178,20 @@ bool ParseSize(const char *text, int32_t &width, int32_t &height) {
 // to go on, else the exit status.
 int AddCommand(const std::string &command, Options &opt) {
     if (command.size() > kMaxCommandLength)
-        return UsageError("command longer than 200 characters: '%s'", command.c_str());
-    opt.commands.push_back(command);
+        return UsageError("command longer than 200 characters: '%s'", command);
+    opt.sources.push_back({command, nullptr});
     return -1;
 }
 
-// Adds the commands of a file, one a line; blank lines are skipped and a
-// carriage return before the line end is dropped. "-" is standard input.
+// Opens a command file ("-" is standard input) and places it in the run
+// order; its lines are read when it is reached. Returns -1 to go on, else the
+// exit status.
 int AddCommandFile(const std::string &path, Options &opt) {
-    std::ifstream file;
-    std::istream *in = &std::cin;
-    if (path != "-") {
-        file.open(path);
-        if (!file) {
-            std::string why = path + "': " + std::strerror(errno);
-            return UsageError("cannot read the command file '%s", why.c_str());
-        }
-        in = &file;
-    }
-    std::string line;
-    while (std::getline(*in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(' ') == std::string::npos) continue;
-        int rc = AddCommand(line, opt);
-        if (rc >= 0) return rc;
-    }
-    if (in->bad()) return UsageError("cannot read the command file '%s'", path.c_str());
+    auto file = std::make_unique<CommandFile>();
+    if (OpenCommandFile(path, *file) != 0)
+        return UsageError("cannot read the command file %s",
+                          "'" + path + "': " + std::strerror(errno));
+    opt.sources.push_back({"", std::move(file)});
     return -1;
 }
 
@@ -174,7 +208,7 @@ int ParseOptions(int argc, char **argv, Options &opt) {
         } else if (!hasValue &&
                    (arg == "-o" || arg == "-s" || arg == "--settings" || arg == "--timezone" ||
                     arg == "--colours" || arg == "-c" || arg == "-f" || arg == "-m")) {
-            return UsageError("%s needs a value", arg.c_str());
+            return UsageError("%s needs a value", arg);
         } else if (arg == "-o") {
             opt.output = argv[++i];
             if (opt.output.empty()) return UsageError("%san empty output name", "");
@@ -183,17 +217,16 @@ int ParseOptions(int argc, char **argv, Options &opt) {
                 return UsageError("bad size '%s' (WIDTHxHEIGHT, 1 to 8192 each)", argv[i]);
         } else if (arg == "--settings") {
             opt.settings = argv[++i];
-            opt.haveSettings = true;
         } else if (arg == "--timezone") {
-            opt.timeZone = argv[++i];
+            if (ParseTimeZoneValue(argv[++i], opt.timeZone) != 0)
+                return UsageError("bad time zone '%s' (e.g. \"+1:00 +1:00 CEST\"; offset from "
+                                  "-12:00 to +14:00, daylight saving from 0 to +2:00)",
+                                  argv[i]);
             opt.haveTimeZone = true;
-            TimeZoneValue check;
-            if (ParseTimeZoneValue(opt.timeZone, check) != 0)
-                return UsageError("bad time zone '%s' (e.g. \"+1:00 +1:00 CEST\")", argv[i]);
         } else if (arg == "--colours") {
             std::string value = argv[++i];
             if (value != "16" && value != "256")
-                return UsageError("--colours takes 16 or 256, not '%s'", value.c_str());
+                return UsageError("--colours takes 16 or 256, not '%s'", value);
             opt.colours = value == "16" ? 16 : 256;
         } else if (arg == "-c") {
             int rc = AddCommand(argv[++i], opt);
@@ -204,17 +237,37 @@ int ParseOptions(int argc, char **argv, Options &opt) {
         } else if (arg == "-m") {
             const std::string command = std::string("macro ") + argv[++i];
             if (command.size() > kMaxCommandLength)
-                return UsageError("macro command longer than 200 characters: '%s'",
-                                  command.c_str());
+                return UsageError("macro command longer than 200 characters: '%s'", command);
             opt.macros.push_back(command);
         } else {
-            return UsageError("unknown option '%s'", arg.c_str());
+            return UsageError("unknown option '%s'", arg);
         }
     }
+    // Macros run after the commands, handed over like typed MACRO commands.
+    for (const std::string &macro : opt.macros)
+        opt.sources.push_back({macro, nullptr});
     return -1;
 }
 
-// Writes the client picture as it stands. Returns the exit status.
+// Names each settings word that was not used, and why; the run goes on.
+void ReportIgnoredSettingsWords(const std::vector<SettingsWord> &ignored) {
+    for (const SettingsWord &word : ignored) {
+        const char *rule = word.position <= kSettingsWordCount
+                               ? kSettingsWordRules[word.position - 1]
+                               : "a settings string has twelve words";
+        std::fprintf(stderr, "terrova-render: --settings word %zu '%s' ignored: %s\n",
+                     word.position, EscapeForTerminal(word.text).c_str(), rule);
+    }
+}
+
+// Ends the run with `status` once the loop takes the quit message.
+void EndRun(int status) {
+    exitStatus = status;
+    WsPostMessage(WM_QUIT, 0, 0);
+}
+
+// Writes the client picture as it stands. Returns the exit status (a write
+// abandoned for a signal leaves the status to the signal).
 int WritePicture() {
     Bitmap screen;
     if (HeadlessScreenCopy(screen) != 0) {
@@ -222,20 +275,72 @@ int WritePicture() {
         return 1;
     }
     std::string error;
-    if (WritePalettePng(outputPath, screen, PaletteColours(DisplayPaletteInUse()), error) != 0) {
-        std::fprintf(stderr, "terrova-render: %s\n", error.c_str());
+    int rc = WritePalettePng(options.output, screen, PaletteColours(DisplayPaletteInUse()), error,
+                             &cancelWrite);
+    if (rc == kPngFailed) {
+        std::fprintf(stderr, "terrova-render: %s\n", EscapeForTerminal(error).c_str());
         return 1;
     }
-    return 0;
+    return rc == kPngWritten ? 0 : 1;
+}
+
+// The next command in the run order, reading a command file's next line when
+// a file is reached. Returns true with the command; false when the run goes
+// no further this way (all done, a signal, or a file that ends the run, in
+// which case EndRun has been called and `ended` is set).
+bool NextCommand(std::string &command, bool &ended) {
+    ended = false;
+    while (nextSource < options.sources.size()) {
+        CommandSource &source = options.sources[nextSource];
+        if (!source.file) {
+            command = source.command;
+            nextSource++;
+            return true;
+        }
+        CommandFile &file = *source.file;
+        switch (NextCommandLine(file, command, TerminationWakeFd())) {
+        case CommandLineResult::Line:
+            return true;
+        case CommandLineResult::End:
+            source.file.reset();
+            nextSource++;
+            break;
+        case CommandLineResult::TooLong:
+            std::fprintf(stderr,
+                         "terrova-render: line %zu of %s is longer than 200 characters: "
+                         "the run ends here\n",
+                         file.lineNumber, EscapeForTerminal(file.name).c_str());
+            ended = true;
+            EndRun(2);
+            return false;
+        case CommandLineResult::ReadError:
+            std::fprintf(stderr, "terrova-render: cannot read the command file %s: %s\n",
+                         EscapeForTerminal(file.name).c_str(), std::strerror(errno));
+            ended = true;
+            EndRun(2);
+            return false;
+        case CommandLineResult::Interrupted:
+            return false;
+        }
+    }
+    return false;
 }
 
 // Hands the next user command to the command thread, as a typed command is
 // handed over; after the last one (or a CLOSE) asks for the picture's cycle.
+// After a termination signal nothing more is started.
 void StartNextCommand() {
-    if (!closeRequested && nextCommand < userCommands.size()) {
-        SetPendingCommand(userCommands[nextCommand++]);
-        WsPostMessage(UM_RUNCOMMAND, 0, 0);
-        return;
+    if (TerminationSignal() != 0) return;
+    if (!closeRequested) {
+        std::string command;
+        bool ended = false;
+        if (NextCommand(command, ended)) {
+            currentCommand = command;
+            SetPendingCommand(command);
+            WsPostMessage(UM_RUNCOMMAND, 0, 0);
+            return;
+        }
+        if (ended || TerminationSignal() != 0) return;
     }
     pictureRequested = true;
     RequestRedraw();
@@ -249,34 +354,39 @@ intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
         closeRequested = true;
         return 0;
     }
+    if (msg == UM_TERMINATE) {
+        WsPostMessage(WM_QUIT, 0, 0);
+        return 0;
+    }
     intptr_t result = ClientWindowProc(msg, p1, p2);
     switch (msg) {
     case UM_STARTUP:
-        for (const char *command : kStartupCommands)
-            RunCommand(command);
+        RunStartupCommands();
         StartNextCommand();
+        break;
+    case UM_RUNCOMMAND:
+        // An empty command is not handed over, so no UM_COMMANDDONE follows.
+        if (!commandRunning) StartNextCommand();
         break;
     case UM_COMMANDDONE:
         if (p1 != 0) {
             std::fprintf(stderr, "terrova-render: command '%s' returned %ld\n",
-                         userCommands[nextCommand - 1].c_str(), static_cast<long>(p1));
+                         EscapeForTerminal(currentCommand).c_str(), static_cast<long>(p1));
             commandFailed = true;
         }
         StartNextCommand();
         break;
     case UM_DRAWDONE:
         // A cycle still asked for shows later changes than this one.
-        if (!pictureRequested || EventIsPosted(drawRequest)) break;
+        if (!pictureRequested || EventIsPosted(drawRequest) || TerminationSignal() != 0) break;
         pictureRequested = false; // written once, whatever cycles follow
         PaintClient();            // the strips around the globe, as the window shows them
-        exitStatus = WritePicture();
+        EndRun(WritePicture());
         if (exitStatus == 0 && commandFailed) exitStatus = 1;
-        WsPostMessage(WM_QUIT, 0, 0);
         break;
     case UM_DRAWERROR:
     case UM_NOMAP:
-        exitStatus = 1;
-        WsPostMessage(WM_QUIT, 0, 0);
+        EndRun(1);
         break;
     default:
         break;
@@ -284,53 +394,63 @@ intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     return result;
 }
 
-// The start-up of a window, without one: client size, time zone, defaults and
-// saved settings, in the order the window's creation takes them.
-void SetUpClient(const Options &opt) {
-    HeadlessSetClientSize(opt.width, opt.height);
-    {
-        CriticalSectionGuard critical;
-        displaySettings.clientWidth = opt.width;
-        displaySettings.clientHeight = opt.height;
-    }
-    TimeZoneValue zone;
-    if (opt.haveTimeZone)
-        ParseTimeZoneValue(opt.timeZone, zone);
-    else
-        zone = SystemTimeZone(time(nullptr));
-    SetTimeZone(zone);
-    AssignStartupDefaults(displaySettings);
-    if (opt.haveSettings) ApplySettings(opt.settings);
+// The signal thread's word on the first termination signal: halt a running
+// macro as "Halt macro" does, abandon a picture being written, end the run.
+void OnTerminationSignal(int) {
+    cancelWrite = true;
+    WsPostMessage(UM_HALT, 0, 0);
+    WsPostMessage(UM_TERMINATE, 0, 0);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    SetProgramStartSettings(displaySettings);
-    Options opt;
-    int rc = ParseOptions(argc, argv, opt);
-    if (rc >= 0) return rc;
-    outputPath = opt.output;
-    userCommands = opt.commands;
-    // Macros run after the commands, handed over like typed MACRO commands.
-    userCommands.insert(userCommands.end(), opt.macros.begin(), opt.macros.end());
-    SetDiagEcho(opt.diag);
-    SelectDisplayPalette(opt.colours);
+    // Before any thread starts, so that every thread has the signals blocked.
+    BlockTerminationSignals();
     WsSetImplementation(HeadlessWindowSystem());
+    if (StartSignalThread(OnTerminationSignal) != 0)
+        std::fprintf(stderr, "terrova-render: cannot take signals: %s\n", std::strerror(errno));
+    SetProgramStart();
+    int rc = ParseOptions(argc, argv, options);
+    if (rc >= 0) {
+        StopSignalThread();
+        return rc;
+    }
+    SetDiagEcho(options.diag);
+    SelectDisplayPalette(options.colours);
+    if (StartWorkerThreads() != 0) {
+        std::fprintf(stderr, "terrova-render: cannot start the drawing and command threads\n");
+        StopSignalThread();
+        return 1;
+    }
 
-    std::thread(DrawingThread).detach();
-    std::thread(CommandThread).detach();
-    WaitEvent(drawReady);
-    WaitEvent(commandTaken);
-    SetUpClient(opt);
-    PostEvent(drawGo);
+    HeadlessSetClientSize(options.width, options.height);
+    TimeZoneValue zone = options.haveTimeZone ? options.timeZone : SystemTimeZone(time(nullptr));
+    std::vector<SettingsWord> ignored;
+    ClientStart start;
+    start.clientWidth = options.width;
+    start.clientHeight = options.height;
+    start.timeZone = &zone;
+    start.savedSettings = options.settings;
+    start.ignoredWords = &ignored;
+    SetUpClient(start, StartupSwitches{});
+    ReportIgnoredSettingsWords(ignored);
     SetWindowReady(true);
     WsPostMessage(UM_STARTUP, 0, 0);
     WsRunLoop(RenderWindowProc);
 
-    // The drawing and command threads still wait for work: end without
-    // tearing down what they use.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(exitStatus);
+    int status = exitStatus;
+    const bool joined = StopWorkerThreads(kStopTimeoutMs) == 0;
+    StopSignalThread();
+    if (TerminationSignal() != 0) status = 128 + TerminationSignal();
+    if (!joined) {
+        // A macro that never reaches a command cannot be halted: end without
+        // the static destructors, which the thread still running would use.
+        std::fprintf(stderr, "terrova-render: a command did not stop; ending without it\n");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    options.sources.clear();
+    return status;
 }

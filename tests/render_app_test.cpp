@@ -148,6 +148,12 @@ TEST(RenderApp, UsageAndFailures) {
         {"-s 100", 2, "bad size"},
         {"--colours 8", 2, "--colours"},
         {"--timezone nowhere", 2, "bad time zone"},
+        {"--timezone \"+24:00 +24:00 ABCD\"", 2, "bad time zone"},
+        {"--timezone \"+14:01 +0 ABC\"", 2, "offset from -12:00 to +14:00"},
+        {"--timezone \"-12:01 +0 ABC\"", 2, "bad time zone"},
+        {"--timezone \"0 -1:00 ABC\"", 2, "daylight saving from 0 to +2:00"},
+        {"--timezone \"0 +2:01 ABC\"", 2, "bad time zone"},
+        {"--help", 0, "from Greenwich, -12:00 to +14:00; daylight saving, 0"},
         {"--bogus", 2, "unknown option"},
         {"-o", 2, "needs a value"},
         {"-c", 2, "needs a value"},
@@ -163,6 +169,16 @@ TEST(RenderApp, UsageAndFailures) {
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << "\n" << run.output;
     }
     EXPECT_NE(access(TempPath("tiny.png").c_str(), F_OK), 0) << "no picture after a failure";
+}
+
+// The ends of the offset ranges real time zones have are accepted.
+TEST(RenderApp, TimeZonesAtTheEndsOfTheRanges) {
+    for (const char *zone : {"-12:00 +0:00 BIT", "+14:00 +2:00 LINT", "0 0 UTC"}) {
+        std::string file = TempPath("zone.png");
+        RendererRun run = RunRenderer("-o " + file + " -s 21x21 --timezone \"" + zone + "\"");
+        EXPECT_EQ(run.status, 0) << zone << "\n" << run.output;
+        std::remove(file.c_str());
+    }
 }
 
 TEST(RenderApp, SixteenColourPaletteAndStandardOutput) {
@@ -301,6 +317,131 @@ TEST(RenderApp, CommandsFromStandardInput) {
     PngPicture p;
     std::string error;
     EXPECT_EQ(ReadPalettePng(file, p, error), 0) << error;
+    std::remove(file.c_str());
+}
+
+// An empty command is handed over as the command dialog would hand it over
+// (nothing runs) and the run goes on to the next command and the picture.
+TEST(RenderApp, EmptyCommandRunsAndTheRunGoesOn) {
+    std::string file = TempPath("empty.png");
+    RendererRun run = RunShell("timeout 60 " + kRenderer + " -o " + file +
+                               " -s 31x31 -c \"\" -c \"message after\" -c \"\" 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Says(run, "Terrova message: after")) << run.output;
+    PngPicture p;
+    std::string error;
+    EXPECT_EQ(ReadPalettePng(file, p, error), 0) << error;
+    std::remove(file.c_str());
+}
+
+// The settings string is applied as at start-up, where the menu check marks
+// are brought into line with it: a stored refresh time of 0 becomes 1.
+TEST(RenderApp, SettingsStringIsAppliedAsAtStartUp) {
+    std::string file = TempPath("refresh.png");
+    RendererRun run = RunRenderer(
+        "-o " + file +
+        " -s 31x31 --diag --settings \"0 0 +0 10111 001001110 0000 0 GRAY DARKRED 0 GREEN BLUE\""
+        " -c \"set errorbox off\" -c \"query refresh\"");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Says(run, "REFRESH 1\n")) << run.output;
+    std::remove(file.c_str());
+}
+
+// Words of the settings string that are not valid are named with the reason;
+// the valid ones still apply and the status is unchanged.
+TEST(RenderApp, IgnoredSettingsWordsAreNamed) {
+    std::string file = TempPath("words.png");
+    RendererRun run = RunRenderer(
+        "-o " + file +
+        " -s 31x31 --diag --settings \"95 0 +0 10111 0010 0000 abc WHITE R75 0 PALEGRAY BLUE x\""
+        " -c \"set errorbox off\" -c \"query backcolor\"");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char *text : {
+             "--settings word 1 '95' ignored: the view latitude takes degrees from -90 to 90",
+             "--settings word 5 '0010' ignored: the grid switches take 6 digits, or 8 or more",
+             "--settings word 7 'abc' ignored: the refresh time takes seconds from 0 to 86400",
+             "--settings word 9 'R75' ignored: the grid colour takes",
+             "--settings word 11 'PALEGRAY' ignored: the land colour takes",
+             "--settings word 13 'x' ignored: a settings string has twelve words",
+             "BACKCOLOR WHITE",
+         })
+        EXPECT_TRUE(Says(run, text)) << text << "\n" << run.output;
+    for (const char *word : {"word 2 ", "word 8 ", "word 12 "})
+        EXPECT_FALSE(Says(run, word)) << word << "\n" << run.output;
+    std::remove(file.c_str());
+}
+
+// Control and escape bytes from outside (MESSAGE texts, command results, the
+// command named in a failure, options quoted in usage errors) reach the
+// terminal escaped.
+TEST(RenderApp, ControlBytesReachTheTerminalEscaped) {
+    std::string file = TempPath("escape.png");
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"-o " + file + " -s 21x21 -c 'message \x1b[31mred\rback' -c 'foo\x1b[2J'",
+         {"Terrova message: \\x1b[31mred\\x0dback",
+          "Terrova command result: Command 'foo\\x1b[2J' is unknown",
+          "terrova-render: command 'foo\\x1b[2J' returned -1"}},
+        {"'--bogus\x1b]0;title\x07'", {"unknown option '--bogus\\x1b]0;title\\x07'"}},
+        {"-s '1x\x1b'", {"bad size '1x\\x1b'"}},
+    };
+    for (const Case &c : cases) {
+        RendererRun run = RunRenderer(c.arguments);
+        for (const std::string &text : c.says)
+            EXPECT_TRUE(Says(run, text)) << text << "\n" << run.output;
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
+    }
+    std::remove(file.c_str());
+}
+
+// A command file's lines are limited: an over-long line ends the run with
+// status 2, naming the file and the line, and nothing after it runs; an
+// endless line (/dev/zero) is not read into memory.
+TEST(RenderApp, OverlongCommandFileLineEndsTheRun) {
+    std::string file = TempPath("overlong.png");
+    std::string commands = TempPath("overlong.txt");
+    WriteText(commands, "message one\n\n" + std::string(200, 'y') + "z\r\nmessage after\n");
+    RendererRun run = RunRenderer("-o " + file + " -s 21x21 -f " + commands);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_TRUE(Says(run, "Terrova message: one")) << run.output;
+    EXPECT_TRUE(Says(run, "line 3 of " + commands + " is longer than 200 characters"))
+        << run.output;
+    EXPECT_FALSE(Says(run, "after")) << run.output;
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "no picture";
+
+    // A line of 200 characters and a CR LF line end is within the limit.
+    WriteText(commands, "message " + std::string(192, 'w') + "\r\n");
+    run = RunRenderer("-o " + file + " -s 21x21 -f " + commands);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Says(run, std::string(192, 'w') + "\n")) << run.output;
+
+    // Without sanitizers the address space is limited, so that reading
+    // without a bound fails instead of taking the machine's memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 4000000; ";
+#endif
+    run = RunShell(limit + "timeout 60 " + kRenderer + " -o " + file + " -f /dev/zero 2>&1");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_TRUE(Says(run, "line 1 of /dev/zero is longer than 200 characters")) << run.output;
+    std::remove(file.c_str());
+    std::remove(commands.c_str());
+}
+
+// /dev/stdout on a pipe is written into, like any target that is no
+// regular file.
+TEST(RenderApp, DevStdoutOnAPipeIsWrittenInto) {
+    std::string file = TempPath("devstdout.png");
+    RendererRun run = RunShell(kRenderer + " -o /dev/stdout -s 23x19 | cat > " + file);
+    EXPECT_EQ(run.status, 0) << run.output;
+    PngPicture p;
+    std::string error;
+    ASSERT_EQ(ReadPalettePng(file, p, error), 0) << error;
+    EXPECT_EQ(p.width, 23);
     std::remove(file.c_str());
 }
 

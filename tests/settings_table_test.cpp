@@ -157,17 +157,23 @@ TEST(SettingsStringWords, InvalidWordsAreNamedAndTheValidOnesApplied) {
         DisplaySettings s;
         SetProgramStartSettings(s);
         AssignStartupDefaults(s);
+        std::vector<SettingsWord> ignored;
+        ApplySettings(c.text, s, &ignored);
         std::vector<std::size_t> invalid;
-        ApplySettingsReporting(c.text, s, &invalid);
+        for (const SettingsWord &word : ignored)
+            invalid.push_back(word.position);
         EXPECT_EQ(invalid, c.invalid) << c.text;
     }
     // The valid words of a string with bad ones still apply.
     DisplaySettings s;
     SetProgramStartSettings(s);
     AssignStartupDefaults(s);
-    std::vector<std::size_t> invalid;
-    ApplySettingsReporting("45 10 +0 10111 001001110 0011 0 NAVY BLUE 6 GREEN BLUE", s, &invalid);
-    EXPECT_EQ(invalid, std::vector<std::size_t>{8});
+    std::vector<SettingsWord> ignored;
+    ApplySettings("45 10 +0 10111 001001110 0011 0 NAVY BLUE 6 GREEN BLUE extra", s, &ignored);
+    ASSERT_EQ(ignored.size(), 2u);
+    EXPECT_EQ(ignored[0].position, 8u);
+    EXPECT_EQ(ignored[0].text, "NAVY");
+    EXPECT_EQ(ignored[1].position, 13u) << "a word after the twelfth is named too";
     EXPECT_EQ(s.VIEWLAT, 45000);
     EXPECT_EQ(s.VIEWLON, 10000);
     EXPECT_EQ(s.SUNLIGHT, 1) << "STARLIGHT in the string brings the chain along";

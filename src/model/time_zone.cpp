@@ -3,14 +3,26 @@
 
 #include <ctime>
 
-#include "model/values.h"
 #include "model/display_settings.h"
+#include "model/values.h"
 #include "platform/sync.h"
 
 namespace {
 
+// The offsets real zones have: standard time from 12 hours behind Greenwich
+// (Baker Island) to 14 hours ahead (Line Islands), daylight saving from none
+// to two hours (Troll station).
+constexpr int32_t kLowestGmtOffset = -12 * 3600;
+constexpr int32_t kHighestGmtOffset = 14 * 3600;
+constexpr int32_t kHighestDayOffset = 2 * 3600;
+
 bool AbbreviationFits(std::string_view text) {
     return text.size() == 3 || text.size() == 4;
+}
+
+bool OffsetsFit(int32_t gmtOffset, int32_t dayOffset) {
+    return gmtOffset >= kLowestGmtOffset && gmtOffset <= kHighestGmtOffset && dayOffset >= 0 &&
+           dayOffset <= kHighestDayOffset;
 }
 
 } // namespace
@@ -21,7 +33,9 @@ int ParseTimeZoneValue(std::string_view text, TimeZoneValue &zone) {
     std::string dayWord = NextWord(line);
     std::string abbreviation = NextWord(line);
     int32_t gmt = ParseTime(offset), day = ParseTime(dayWord);
-    if (gmt == NO_VALUE || day == NO_VALUE || !AbbreviationFits(abbreviation)) return -1;
+    if (gmt == NO_VALUE || day == NO_VALUE || !OffsetsFit(gmt, day) ||
+        !AbbreviationFits(abbreviation))
+        return -1;
     zone.gmtOffset = gmt;
     zone.dayOffset = day;
     zone.abbreviation = abbreviation;

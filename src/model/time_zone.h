@@ -14,8 +14,10 @@ struct TimeZoneValue {
 };
 
 // Parses "OFFSET DST ABBREV": both offsets in the time form ([+|-]H[:M[:S]]),
-// an abbreviation of 3 or 4 characters. Returns 0, or -1 when a word is
-// invalid or missing (`zone` is then unchanged).
+// the standard offset from -12:00 to +14:00 and the daylight saving from 0 to
+// +2:00 (the ranges real zones have), an abbreviation of 3 or 4 characters.
+// Returns 0, or -1 when a word is invalid, out of range or missing (`zone` is
+// then unchanged).
 int ParseTimeZoneValue(std::string_view text, TimeZoneValue &zone);
 
 // The operating system's zone now: the standard offset, the daylight-saving

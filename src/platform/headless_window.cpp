@@ -28,6 +28,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/standard_colours.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
@@ -247,9 +248,13 @@ void SetTitle(const char *title) {
 }
 
 // Reached on the window thread, or while no loop runs (the layer hands boxes
-// of other threads to the loop).
+// of other threads to the loop). The box is one line "TITLE: TEXT" on
+// standard error. The text comes from outside (MESSAGE, command results
+// quoting what was typed): its control and escape bytes are shown escaped,
+// its line breaks kept.
 int MessageBox(const char *title, const char *text, BoxIcon, BoxButtons) {
-    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fprintf(stderr, "%s: %s\n", EscapeForTerminal(title).c_str(),
+                 EscapeForTerminal(text, true).c_str());
     HeadlessState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     Record(s, std::string("messageBox ") + title);

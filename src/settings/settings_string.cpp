@@ -3,9 +3,8 @@
 // Which field each word holds comes from the settings table. ApplySettings
 // splits the text into its words first and only then takes the process-wide
 // critical section, inside which each word is parsed and stored. Parsing
-// allocates nothing (the table of words and the room for the caller's list of
-// invalid words are made before), so the hold is short and does no heap work,
-// diagnostic output, waiting or posting.
+// allocates nothing (the table of words is made before), so the hold is short
+// and does no heap work, diagnostic output, waiting or posting.
 #include "settings/settings_string.h"
 
 #include <algorithm>
@@ -202,19 +201,27 @@ constexpr OlderGridColour kOlderGridColours[] = {
 
 // The older forms of the colour words: the background as a grey percentage,
 // the grid colour as a letter and a percentage from 0 to 100 (only the eight
-// words above change anything). Returns true when `word` is in an older form.
-bool ApplyOlderColourWord(const SettingRow &row, std::string_view word, DisplaySettings &s) {
+// words above change anything). Returns true when `word` is in an older form,
+// with `used` telling whether it changed the colour.
+bool ApplyOlderColourWord(const SettingRow &row, std::string_view word, DisplaySettings &s,
+                          bool &used) {
+    used = false;
     if (row.numberField == &DisplaySettings::BACKCOLOR) {
         int32_t percent = ParseInteger(word);
         if (percent == NO_VALUE || percent < 0 || percent > 100) return false;
         s.BACKCOLOR = ColourOfGreyPercent(percent);
+        used = true;
         return true;
     }
     if (row.numberField == &DisplaySettings::GRIDCOLOR) {
         int32_t percent = ParseInteger(word.substr(1));
         if (percent == NO_VALUE || percent < 0 || percent > 100) return false;
-        for (const OlderGridColour &older : kOlderGridColours)
-            if (SameWord(word, older.word)) s.GRIDCOLOR = older.colour;
+        for (const OlderGridColour &older : kOlderGridColours) {
+            if (SameWord(word, older.word)) {
+                s.GRIDCOLOR = older.colour;
+                used = true;
+            }
+        }
         return true;
     }
     return false;
@@ -231,7 +238,7 @@ bool ApplyNumberWord(const SettingRow &row, std::string_view word, DisplaySettin
         if (value != NO_VALUE && (value < row.low || value > row.high)) value = NO_VALUE;
         break;
     case SettingKind::Colour:
-        if (ApplyOlderColourWord(row, word, s)) return true;
+        if (bool used = false; ApplyOlderColourWord(row, word, s, used)) return used;
         value = ParseColour(word, row.high);
         break;
     default:
@@ -278,24 +285,26 @@ std::string EncodeSettings(const DisplaySettings &s) {
     return line;
 }
 
-void ApplySettings(std::string_view text, DisplaySettings &s) {
-    ApplySettingsReporting(text, s, nullptr);
-}
-
-void ApplySettingsReporting(std::string_view text, DisplaySettings &s,
-                            std::vector<std::size_t> *invalidWords) {
+void ApplySettings(std::string_view text, DisplaySettings &s, std::vector<SettingsWord> *ignored) {
     if (text.empty()) return;
     std::string rest(text);
     std::array<std::string, kSettingsWordCount> words;
     for (std::string &word : words)
         word = NextWord(rest);
     RowsOfWord(1); // the word table is built before the critical section is taken
-    if (invalidWords != nullptr) invalidWords->reserve(invalidWords->size() + words.size());
 
-    CriticalSectionGuard guard; // the drawing thread never sees half a string applied
-    for (std::size_t i = 0; i < words.size(); i++) {
-        if (words[i].empty()) continue; // a missing word changes nothing
-        if (!ApplyWord(i + 1, words[i], s) && invalidWords != nullptr)
-            invalidWords->push_back(i + 1);
+    std::array<bool, kSettingsWordCount> used{};
+    {
+        CriticalSectionGuard guard; // the drawing thread never sees half a string applied
+        for (std::size_t i = 0; i < words.size(); i++)
+            if (!words[i].empty()) used[i] = ApplyWord(i + 1, words[i], s); // missing: no change
+    }
+    if (ignored == nullptr) return;
+    for (std::size_t i = 0; i < words.size(); i++)
+        if (!words[i].empty() && !used[i]) ignored->push_back({i + 1, words[i]});
+    for (std::size_t position = kSettingsWordCount + 1;; position++) {
+        std::string word = NextWord(rest);
+        if (word.empty()) break;
+        ignored->push_back({position, word});
     }
 }

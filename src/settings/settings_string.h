@@ -41,6 +41,12 @@ constexpr std::size_t kSettingsWordCount = 12;
 // it, so reading such a string back leaves that colour as it was.
 constexpr const char *kUnnamedColourWord = "?";
 
+// A word of a settings string: its place (1 for the first) and its text.
+struct SettingsWord {
+    std::size_t position;
+    std::string text;
+};
+
 // Forms the settings string of `settings`. Switches are written as "1" for any
 // non-zero byte and "0" for zero. VIEWLAT and VIEWLON are read together inside
 // the process-wide critical section, so the caller must not hold it; the other
@@ -54,10 +60,8 @@ std::string EncodeSettings(const DisplaySettings &settings = displaySettings);
 // applied; the caller must not hold it. A REFRESH of 0 is stored as 0 (the
 // menu synchronisation turns it into 1). Moves no check mark and requests no
 // redraw.
-void ApplySettings(std::string_view text, DisplaySettings &settings = displaySettings);
-
-// ApplySettings that also lists, in `invalidWords` (when not nullptr), the
-// numbers (1..12) of the words present but not valid, so that a caller can say
-// which words it ignored.
-void ApplySettingsReporting(std::string_view text, DisplaySettings &settings,
-                            std::vector<std::size_t> *invalidWords);
+// When `ignored` is given, each word that changed nothing because it is not
+// valid for its place, and each word after the twelfth, is added to it (after
+// the critical section is left).
+void ApplySettings(std::string_view text, DisplaySettings &settings = displaySettings,
+                   std::vector<SettingsWord> *ignored = nullptr);
