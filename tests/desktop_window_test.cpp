@@ -218,6 +218,8 @@ class DesktopWindow : public testing::Test {
         Stop(terrova_);
         Stop(openbox_);
         Stop(xvfb_);
+        // The logs and pictures stay for a look when the test failed.
+        if (!dir_.empty() && !HasFailure()) Shell("rm -rf '" + dir_ + "'");
     }
 
     // Xvfb on a display number it chooses (-displayfd), then openbox; waits
@@ -353,6 +355,46 @@ TEST_F(DesktopWindow, AResizeRedrawsTheGlobeForTheNewSize) {
     EXPECT_TRUE(WaitForGlobe(id, after, 0, 299))
         << "disc " << after.Width() << "x" << after.Height() << " after the resize (was "
         << before.Width() << ")";
+}
+
+} // namespace
+
+namespace {
+
+// Each termination signal takes the close path: the loop ends, the threads
+// are joined, and the status is 0.
+TEST_F(DesktopWindow, TerminationSignalsEndTheProgramCleanlyWithStatusZero) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string id = StartTerrova();
+        ASSERT_FALSE(id.empty()) << "no window";
+        Disc disc;
+        ASSERT_TRUE(WaitForGlobe(id, disc));
+        kill(terrova_, signal);
+        const Ending e = WaitForEnd(terrova_);
+        ASSERT_TRUE(e.ended) << "terrova still runs";
+        terrova_ = -1;
+        EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
+        EXPECT_EQ(e.code, 0);
+    }
+}
+
+// The GNU options answer without a display; without one, anything else is
+// refused in one line with status 1.
+TEST(DesktopProgram, AnswersHelpAndVersionWithoutADisplayAndRefusesToRunWithoutOne) {
+    if (access(kTerrova.c_str(), X_OK) != 0) GTEST_SKIP() << "terrova was not built (no GTK)";
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY " + kTerrova;
+    int status = -1;
+    const std::string help = Shell(noDisplay + " --help 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(help.rfind("Usage: terrova", 0), 0u) << help;
+    const std::string version = Shell(noDisplay + " --version 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(version, "terrova (Terrova) 2.18\n");
+    const std::string refused = Shell(noDisplay + " diag 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
+    EXPECT_NE(refused.find("display"), std::string::npos) << refused;
 }
 
 } // namespace

@@ -106,6 +106,12 @@ bool OnGtkThread() {
 
 gboolean Pump(gpointer);
 
+// The client area has (or, for a hidden frame, will have) width x height
+// pels: a new back buffer, index 0 until painted, and WM_SIZE sent to the
+// procedure at once, so that the paint that follows sees the new size.
+// Nothing when the size is unchanged. Window thread.
+void SetClientSize(int32_t width, int32_t height);
+
 // Attaches the pump unless it is scheduled; the caller holds the lock.
 void SchedulePumpLocked(SharedState &s) {
     if (s.pumpScheduled) return;
@@ -715,6 +721,14 @@ int PlaceFrame(const WsRect &frame) {
     // Positions name the frame's outer top-left corner (north-west gravity).
     gtk_window_move(GTK_WINDOW(ui.frame), frame.left, screenHeight - frame.top);
     gtk_window_resize(GTK_WINDOW(ui.frame), width, height);
+    // A hidden frame is laid out only when shown; its client area will be
+    // the toplevel less the menu bar, and the layer knows that size now.
+    if (!gtk_widget_get_mapped(ui.frame)) {
+        int menuHeight = 0;
+        if (ui.menuBar && gtk_widget_get_visible(ui.menuBar))
+            gtk_widget_get_preferred_height(ui.menuBar, nullptr, &menuHeight);
+        SetClientSize(width, height - menuHeight);
+    }
     return 0;
 }
 
@@ -960,10 +974,10 @@ gboolean OnWindowState(GtkWidget *, GdkEventWindowState *event, gpointer) {
 
 // The client area got a new size: a new back buffer (index 0 until painted),
 // and WM_SIZE sent to the procedure before the draw that follows.
-void OnSizeAllocate(GtkWidget *, GdkRectangle *allocation, gpointer) {
+void SetClientSize(int32_t width, int32_t height) {
     SharedState &s = Shared();
-    const int32_t width = std::max(allocation->width, 0);
-    const int32_t height = std::max(allocation->height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
     {
         std::lock_guard<std::mutex> guard(s.lock);
         if (width == s.width && height == s.height) return;
@@ -980,6 +994,10 @@ void OnSizeAllocate(GtkWidget *, GdkRectangle *allocation, gpointer) {
     ui.rgb = nullptr;
     if (ui.procedure && !ui.quitTaken)
         ui.procedure(WM_SIZE, 0, static_cast<intptr_t>(width | (height << 16)));
+}
+
+void OnSizeAllocate(GtkWidget *, GdkRectangle *allocation, gpointer) {
+    SetClientSize(allocation->width, allocation->height);
 }
 
 // Converts the rows of `r` (lower-left coordinates) of the back buffer into
@@ -1063,7 +1081,7 @@ const WindowSystemOps *GtkWindowSystem() {
     return &kGtkOps;
 }
 
-int GtkCreateMainWindow(int32_t width, int32_t height) {
+int GtkCreateMainWindow() {
     if (!OnGtkThread()) return -1;
     ui.frame = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -1083,17 +1101,7 @@ int GtkCreateMainWindow(int32_t width, int32_t height) {
     g_signal_connect(ui.client, "motion-notify-event", G_CALLBACK(OnMotion), nullptr);
     g_signal_connect(ui.frame, "notify::is-active", G_CALLBACK(OnActiveChanged), nullptr);
     g_signal_connect(ui.frame, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
-    // The client size asked for, plus the menu bar's natural height.
-    int menuHeight = 0;
-    gtk_widget_get_preferred_height(ui.menuBar, nullptr, &menuHeight);
-    gtk_window_set_default_size(GTK_WINDOW(ui.frame), width, height + menuHeight);
     return 0;
-}
-
-void GtkShowMainWindow() {
-    if (!ui.frame) return;
-    gtk_widget_show(ui.frame);
-    gtk_window_present(GTK_WINDOW(ui.frame));
 }
 
 void GtkDestroyMainWindow() {

@@ -32,13 +32,11 @@ bool GtkOnX11();
 // The operations table to give WsSetImplementation.
 const WindowSystemOps *GtkWindowSystem();
 
-// Creates the frame window, hidden, with its icon, a menu bar and the client
-// area, whose size it asks to be width x height pels. Window thread. Returns
-// 0, or -1 when the display was not opened.
-int GtkCreateMainWindow(int32_t width, int32_t height);
-
-// Shows the frame window and makes it active. Window thread.
-void GtkShowMainWindow();
+// Creates the frame window, hidden, with its icon, an empty menu bar
+// (WsCreateMenus fills it) and the client area; WsPlaceFrame gives it its
+// place and size. Window thread. Returns 0, or -1 when the display was not
+// opened.
+int GtkCreateMainWindow();
 
 // Destroys the frame window. Window thread, after the loop ended.
 void GtkDestroyMainWindow();
