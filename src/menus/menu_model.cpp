@@ -223,6 +223,25 @@ int32_t MenuItemForValue(MenuGroup group, int32_t value) {
     return 0;
 }
 
+bool MenuValueForItem(MenuGroup group, int32_t id, int32_t &value) {
+    for (const ValueItem &entry : GroupTable(group))
+        if (entry.id == id) {
+            value = entry.value;
+            return true;
+        }
+    return false;
+}
+
+bool StandardViewForItem(int32_t id, int32_t &latitude, int32_t &longitude) {
+    for (const ViewItem &view : kStandardViews)
+        if (view.id == id) {
+            latitude = view.latitude;
+            longitude = view.longitude;
+            return true;
+        }
+    return false;
+}
+
 void SetGroupValue(MenuGroup group, Int32Field &field, int32_t value) {
     MoveGroupCheck(group, MenuItemForValue(group, value), &field, value);
 }

@@ -80,6 +80,13 @@ int32_t MenuGroupItem(MenuGroup group);
 // The item of the group's table for `value`, 0 when the value has none.
 int32_t MenuItemForValue(MenuGroup group, int32_t value);
 
+// The reverse look-ups, for the menu items' actions: the first value of the
+// group's table whose item is `id`, and the centre of a standard-view item.
+// False (outputs untouched) when `id` is no item of the group. StandardView
+// has no values in MenuValueForItem; use StandardViewForItem.
+bool MenuValueForItem(MenuGroup group, int32_t id, int32_t &value);
+bool StandardViewForItem(int32_t id, int32_t &latitude, int32_t &longitude);
+
 // Group setters: clear the group's check mark, store the value in its setting,
 // and check the value's item when it has one. No validation, no redraw.
 // SetGroupValue does it for any group's setting; the others name theirs.

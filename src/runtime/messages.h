@@ -25,6 +25,10 @@ constexpr uint32_t UM_MACROEND = WM_USER + 31;
 constexpr uint32_t UM_DESKTOPON = WM_USER + 40;
 constexpr uint32_t UM_DESKTOPOFF = WM_USER + 41;
 
+// A menu check, enable or menu-bar change made off the window thread, for the
+// window thread to show on both menus: p1 the change kind, p2 the item id.
+constexpr uint32_t UM_MENUCHANGE = WM_USER + 50;
+
 // Help topics: WM_USER + the help string id (512 to 534, even), 4608 to 4630.
 constexpr uint32_t kFirstHelpStringId = 512;
 constexpr uint32_t kLastHelpStringId = 534;

@@ -1,9 +1,9 @@
 // Scheduling of the timed refresh (see refresh_timer.h). Window thread only.
 #include "ui/refresh_timer.h"
 
-#include "model/graphics_list.h"
 #include "diag/diag_print.h"
 #include "model/display_settings.h"
+#include "model/graphics_list.h"
 #include "runtime/redraw.h"
 #include "runtime/threads.h"
 
