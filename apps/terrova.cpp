@@ -7,8 +7,8 @@
 // loop runs, and the ways out: the close button and the Close item (WM_CLOSE),
 // the CLOSE command, and SIGINT, SIGTERM and SIGHUP, which the signal thread
 // turns into a halt of any macro and the session's end (WM_SAVEAPPLICATION).
-// Each path ends the loop; the threads are then joined and the program
-// returns 0.
+// The client procedure saves and ends the loop on each; the threads are then
+// joined and the program returns 0.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,9 @@
 #include "runtime/redraw.h"
 #include "startup/startup.h"
 #include "ui/client_window.h"
+#include "ui/placement.h"
+#include "ui/profile_hooks.h"
+#include "ui/window_menus.h"
 
 namespace {
 
@@ -66,32 +69,32 @@ void OnTerminationSignal(int) {
     WsPostMessage(WM_SAVEAPPLICATION, 0, 0);
 }
 
-// The window's placement once the loop runs: the frame at the position the
-// start-up chose, shown with the program's icon, and made active.
-void PlaceWindow() {
-    WsSetFrameIcon(true);
-    WsFrameAction(WsFrameOp::Activate);
+// The start-up once the loop runs: the start-up commands; the window placed
+// (full screen, or where the creation put it, shown with the program's
+// icon); desktop mode or the window made active; the first drawing; the
+// start-up macro.
+void OnStartup() {
+    RunStartupCommands();
+    SetWindowReady(true);
+    if (switches.fullScreenAtStart) {
+        MakeFullScreen();
+    } else {
+        WsSetFrameIcon(true);
+        WsFrameAction(WsFrameOp::Show);
+    }
+    if (displaySettings.DESKTOP)
+        EnterDesktopMode();
+    else
+        WsFrameAction(WsFrameOp::Activate);
+    RequestRedraw();
+    StartStartupMacro(switches);
 }
 
 // The client window procedure of the desktop program: the shared one, with
-// the start-up continued once the loop runs, and the session's end taken as
-// a close.
+// the start-up continued once the loop runs.
 intptr_t TerrovaWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     const intptr_t result = ClientWindowProc(msg, p1, p2);
-    switch (msg) {
-    case UM_STARTUP:
-        RunStartupCommands();
-        SetWindowReady(true);
-        PlaceWindow();
-        RequestRedraw();
-        StartStartupMacro(switches);
-        break;
-    case WM_SAVEAPPLICATION:
-        WsPostMessage(WM_QUIT, 0, 0);
-        break;
-    default:
-        break;
-    }
+    if (msg == UM_STARTUP) OnStartup();
     return result;
 }
 
@@ -141,11 +144,12 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    // The frame, created hidden at the shell's default place.
+    // The frame, created hidden with its menus at the shell's default place.
     WsRect frame;
     int32_t screenWidth = 0, screenHeight = 0;
     WsScreenSize(screenWidth, screenHeight);
     GtkCreateMainWindow();
+    if (CreateWindowMenus() != 0) std::fprintf(stderr, "terrova: the menus could not be built\n");
     WsDefaultPlacement(frame);
     WsPlaceFrame(frame);
     int32_t clientWidth = 0, clientHeight = 0;
@@ -157,7 +161,9 @@ int main(int argc, char **argv) {
     start.screenWidth = screenWidth;
     start.screenHeight = screenHeight;
     start.timeZone = &zone;
-    SetUpClient(start, switches);
+    const StartupSettings recorded = SetUpClient(start, switches);
+    RecordDefaultSettings(recorded.defaultSettings);
+    RecordSavedSettings(recorded.savedSettings);
     WsPostMessage(UM_STARTUP, 0, 0);
     WsRunLoop(TerrovaWindowProc);
 
@@ -166,8 +172,12 @@ int main(int argc, char **argv) {
     GtkDestroyMainWindow();
     std::fflush(stdout);
     std::fflush(stderr);
-    // A macro that never reaches a command cannot be halted: end without the
-    // static destructors, which the thread still running would use.
-    if (!joined) std::_Exit(0);
-    return 0;
+    // The end without exit handlers: GTK's text layout (Pango) keeps
+    // fontconfig's caches to the end of the process, and the fonts module's
+    // release of fontconfig at exit (FcFini) would fail an assertion over
+    // them; and a macro that never reaches a command cannot be halted, so a
+    // thread may still run that the static destructors would pull the
+    // ground from under.
+    if (!joined) std::fprintf(stderr, "terrova: a command did not stop; ending without it\n");
+    std::_Exit(0);
 }

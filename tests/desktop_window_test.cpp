@@ -193,13 +193,53 @@ Disc FindDisc(const Shot &shot, int top) {
     return d;
 }
 
-// The pel showing (lon, lat) in degrees on a globe seen from (viewLon, 0).
-Shot::Pel Sample(const Shot &shot, const Disc &d, double lon, double lat, double viewLon = 0) {
+// Where (lon, lat) in degrees lies in the picture of a globe seen from
+// (viewLon, viewLat): x right, y down, in the picture's pels.
+void Project(const Disc &d, double lon, double lat, double viewLon, double viewLat, int &x,
+             int &y) {
     const double rad = M_PI / 180, r = (d.Width() - 1) / 2.0;
-    const int x = static_cast<int>(
-        std::lround(d.CentreX() + r * std::cos(lat * rad) * std::sin((lon - viewLon) * rad)));
-    const int y = static_cast<int>(std::lround(d.CentreY() - r * std::sin(lat * rad)));
+    const double dx = std::cos(lat * rad) * std::sin((lon - viewLon) * rad);
+    const double dy =
+        std::cos(viewLat * rad) * std::sin(lat * rad) -
+        std::sin(viewLat * rad) * std::cos(lat * rad) * std::cos((lon - viewLon) * rad);
+    x = static_cast<int>(std::lround(d.CentreX() + r * dx));
+    y = static_cast<int>(std::lround(d.CentreY() - r * dy));
+}
+
+// The pel showing (lon, lat) on a globe seen from (viewLon, viewLat).
+Shot::Pel Sample(const Shot &shot, const Disc &d, double lon, double lat, double viewLon = 0,
+                 double viewLat = 0) {
+    int x, y;
+    Project(d, lon, lat, viewLon, viewLat, x, y);
     return shot.At(x, y);
+}
+
+// The share of the pels of a band across the disc (rows from a third to two
+// thirds of its height, columns from `fromX` to `toX` as fractions of its
+// width) that are at full brightness, as the flat or sunlit side shows them.
+double BrightShare(const Shot &shot, const Disc &d, double fromX, double toX) {
+    int bright = 0, all = 0;
+    for (int y = d.top + d.Height() / 3; y < d.top + 2 * d.Height() / 3; y++)
+        for (int x = d.left + static_cast<int>(fromX * d.Width());
+             x < d.left + static_cast<int>(toX * d.Width()); x++) {
+            const Shot::Pel c = shot.At(x, y);
+            all++;
+            if (std::max({c.r, c.g, c.b}) >= 200) bright++;
+        }
+    return all ? static_cast<double>(bright) / all : 0;
+}
+
+// The whole text of a file ("" when it cannot be read).
+std::string ReadFile(const std::string &path) {
+    std::string text;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
 }
 
 // One X display with a window manager, and terrova on it.
@@ -281,22 +321,31 @@ class DesktopWindow : public testing::Test {
         return 0;
     }
 
-    // Waits until the window shows a whole globe (a square disc) with land and
-    // water at their places for a view of (viewLon, 0), `diameter` pels across
-    // when it is not 0; returns it in `disc`.
-    bool WaitForGlobe(const std::string &id, Disc &disc, double viewLon = 0, int diameter = 0) {
-        Shot shot;
+    // Waits until the window shows a whole disc (square, odd or even alike),
+    // `diameter` pels across when that is not 0, for which `check` holds;
+    // returns it in `disc` and the picture in `shot`.
+    bool WaitForDisc(const std::string &id, Disc &disc, Shot &shot, int diameter,
+                     const std::function<bool(const Shot &, const Disc &)> &check) {
         return WaitUntil([&] {
             if (!TakeShot(id, shot)) return false;
             menuBar_ = MenuBarHeight(shot);
             disc = FindDisc(shot, menuBar_);
             if (diameter != 0 && disc.Width() != diameter) return false;
             if (disc.Width() < 50 || std::abs(disc.Width() - disc.Height()) > 2) return false;
-            // Central Africa is land, the Gulf of Guinea and the Indian
-            // Ocean water.
-            return IsGreen(Sample(shot, disc, 20, 10, viewLon)) &&
-                   IsBlue(Sample(shot, disc, -20, -20, viewLon)) &&
-                   IsBlue(Sample(shot, disc, 70, -20, viewLon));
+            return check(shot, disc);
+        });
+    }
+
+    // Waits until the window shows a whole globe with land and water at their
+    // places for a view from (viewLon, viewLat): central Africa is land, the
+    // Gulf of Guinea and the Indian Ocean water.
+    bool WaitForGlobe(const std::string &id, Disc &disc, double viewLon = 0, int diameter = 0,
+                      double viewLat = 0) {
+        Shot shot;
+        return WaitForDisc(id, disc, shot, diameter, [&](const Shot &s, const Disc &d) {
+            return IsGreen(Sample(s, d, 20, 10, viewLon, viewLat)) &&
+                   IsBlue(Sample(s, d, -20, -20, viewLon, viewLat)) &&
+                   IsBlue(Sample(s, d, 70, -20, viewLon, viewLat));
         });
     }
 
@@ -311,6 +360,23 @@ class DesktopWindow : public testing::Test {
         y = field("Absolute upper-left Y:");
         width = field("Width:");
         height = field("Height:");
+    }
+
+    // Makes window `id` the active one and waits until it is.
+    bool Activate(const std::string &id) {
+        Shell("xdotool windowactivate --sync " + id + " 2>/dev/null");
+        return WaitUntil([&] {
+            const std::string active = Shell("xdotool getactivewindow 2>/dev/null");
+            return active.substr(0, active.find('\n')) == id;
+        });
+    }
+
+    // How many windows of terrova are on the screen (the frame, and a menu
+    // while one is open).
+    int VisibleWindows() {
+        const std::string list = Shell("xdotool search --onlyvisible --pid " +
+                                       std::to_string(terrova_) + " 2>/dev/null");
+        return static_cast<int>(std::count(list.begin(), list.end(), '\n'));
     }
 
     std::string dir_, log_;
@@ -343,6 +409,82 @@ TEST_F(DesktopWindow, TheCloseButtonEndsTheProgramWithStatusZero) {
     terrova_ = -1;
     EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
     EXPECT_EQ(e.code, 0);
+}
+
+// Lighting, Sunlight chosen with the keyboard (Alt+L, then S) puts half the
+// globe in the night: a start-up macro turns the view so that the terminator
+// runs through its centre, the night side on the right.
+TEST_F(DesktopWindow, AMenuChosenWithItsMnemonicKeysChangesThePicture) {
+    const std::string macro = dir_ + "/terminator.trv";
+    FILE *f = std::fopen(macro.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("/* the terminator through the centre of the view */\n"
+               "'extract sunlon'\n"
+               "lon = sunlon + 90\n"
+               "if lon > 180 then lon = lon - 360\n"
+               "'set viewlon' lon\n"
+               "say 'view' lon\n",
+               f);
+    std::fclose(f);
+    const std::string id = StartTerrova({"--diag", "macro", macro});
+    ASSERT_FALSE(id.empty()) << "no window";
+    double viewLon = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string log = ReadFile(log_);
+        const std::size_t at = log.find("view ");
+        if (at == std::string::npos || log.find('\n', at) == std::string::npos) return false;
+        viewLon = std::atof(log.c_str() + at + 5);
+        return true;
+    })) << ReadFile(log_);
+    // Flat lighting shows the whole globe at full colour.
+    Disc disc;
+    Shot shot;
+    ASSERT_TRUE(WaitForDisc(id, disc, shot, 0, [&](const Shot &s, const Disc &d) {
+        return BrightShare(s, d, 0.1, 0.9) > 0.9;
+    }));
+
+    ASSERT_TRUE(Activate(id));
+    Shell("xdotool key alt+l");
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; }))
+        << "the Lighting menu did not open";
+    Shell("xdotool key s");
+    EXPECT_TRUE(WaitUntil([&] {
+        return TakeShot(id, shot) && BrightShare(shot, disc, 0.6, 0.9) < 0.1 &&
+               BrightShare(shot, disc, 0.1, 0.4) > 0.9;
+    })) << "night "
+        << BrightShare(shot, disc, 0.6, 0.9) << " day " << BrightShare(shot, disc, 0.1, 0.4);
+}
+
+// Mouse button 2 (the right button) on a point of the globe makes it the
+// centre of the view.
+TEST_F(DesktopWindow, ARightClickOnTheGlobeRecentresIt) {
+    const std::string id = StartTerrova();
+    ASSERT_FALSE(id.empty()) << "no window";
+    Disc disc;
+    ASSERT_TRUE(WaitForGlobe(id, disc));
+    ASSERT_TRUE(Activate(id));
+    int x, y, width, height, px, py;
+    WindowOrigin(id, x, y, width, height);
+    Project(disc, 20, 10, 0, 0, px, py); // Chad
+    Shell("xdotool mousemove " + std::to_string(x + px) + " " + std::to_string(y + py) +
+          " click 3");
+    Disc after;
+    EXPECT_TRUE(WaitForGlobe(id, after, 20, 0, 10)) << "not re-centred on 10N 20E";
+}
+
+// Mouse button 2 off the globe opens the pop-up menu.
+TEST_F(DesktopWindow, ARightClickBesideTheGlobeOpensThePopUpMenu) {
+    const std::string id = StartTerrova();
+    ASSERT_FALSE(id.empty()) << "no window";
+    Disc disc;
+    ASSERT_TRUE(WaitForGlobe(id, disc));
+    ASSERT_TRUE(Activate(id));
+    int x, y, width, height;
+    WindowOrigin(id, x, y, width, height);
+    // The client's lower-left corner lies outside the disc.
+    Shell("xdotool mousemove " + std::to_string(x + 3) + " " + std::to_string(y + height - 3) +
+          " click 3");
+    EXPECT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; })) << "no pop-up menu";
 }
 
 TEST_F(DesktopWindow, AResizeRedrawsTheGlobeForTheNewSize) {

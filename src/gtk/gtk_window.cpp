@@ -455,8 +455,9 @@ void SplitMenuText(const char *text, std::string &label, std::string &hint) {
 }
 
 void OnMenuItemActivate(GtkMenuItem *item, gpointer data) {
-    // A submenu's own item opens the submenu and is no command.
-    if (gtk_menu_item_get_submenu(item)) return;
+    // A submenu's own item opens the submenu and is no command; setting a
+    // check mark emits "activate" too, and is no command either.
+    if (gtk_menu_item_get_submenu(item) || ui.settingCheck) return;
     PostMessage(WM_COMMAND, static_cast<intptr_t>(GPOINTER_TO_INT(data)), kFromMenu);
 }
 
@@ -575,8 +576,20 @@ void ConnectAccelerator(GtkAccelGroup *group, guint key, GdkModifierType mods, G
     gtk_accel_group_connect(group, key, mods, GtkAccelFlags(0), closure);
 }
 
+// Menus show a check mark only where an item is checked, with no empty box
+// beside the other items.
+constexpr char kMenuCss[] = "menu menuitem check:not(:checked) {"
+                            " -gtk-icon-source: none; border-color: transparent;"
+                            " background: none; box-shadow: none; }";
+
 int CreateMenus(const WsMenuSpec &spec) {
     if (!ui.frame || !ui.menuBar || ui.popUp) return -1;
+    GtkCssProvider *css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kMenuCss, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(ui.frame),
+                                              GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
     ui.popUp = gtk_menu_new();
     gtk_menu_attach_to_widget(GTK_MENU(ui.popUp), ui.client, nullptr);
     BuildMenuCopy(spec, ui.menuBar, true);
@@ -912,7 +925,8 @@ constexpr WindowSystemOps kGtkOps = {
 
 // ---- Input: mouse and frame changes become messages. Mouse messages are
 // handed to the procedure at once, so that a pop-up menu opened for a button
-// has that button's event as its trigger.
+// has that button's event as its trigger; menu commands, accelerators and
+// frame state changes are posted.
 
 void SendMouse(uint32_t msg, double x, double y) {
     if (!ui.procedure || ui.quitTaken) return;
@@ -954,8 +968,12 @@ gboolean OnMotion(GtkWidget *, GdkEventMotion *event, gpointer) {
     return TRUE;
 }
 
+// Activation is handed over at once, like the mouse: a click that activates
+// the window comes after the activation in the event stream, and must find
+// the procedure knowing it.
 void OnActiveChanged(GObject *, GParamSpec *, gpointer) {
-    PostMessage(WM_ACTIVATE, gtk_window_is_active(GTK_WINDOW(ui.frame)) ? 1 : 0, 0);
+    if (!ui.procedure || ui.quitTaken) return;
+    ui.procedure(WM_ACTIVATE, gtk_window_is_active(GTK_WINDOW(ui.frame)) ? 1 : 0, 0);
 }
 
 gboolean OnWindowState(GtkWidget *, GdkEventWindowState *event, gpointer) {
