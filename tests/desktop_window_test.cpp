@@ -122,11 +122,15 @@ Ending WaitForEnd(pid_t pid, int timeoutMs = kTimeoutMs) {
     return e;
 }
 
-// Ends a process the test started, if it still runs.
+// Ends a process the test started, if it still runs: asked with SIGTERM
+// (so that an X server removes its lock and socket), killed if it does not.
 void Stop(pid_t &pid) {
     if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    kill(pid, SIGTERM);
+    if (!WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     pid = -1;
 }
 
@@ -249,7 +253,9 @@ class DesktopWindow : public testing::Test {
         for (const char *tool : {"Xvfb", "openbox", "xdotool", "import", "xprop", "xwininfo"})
             if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
         if (access(kTerrova.c_str(), X_OK) != 0) GTEST_SKIP() << "terrova was not built (no GTK)";
-        dir_ = testing::TempDir() + "terrova-desktop-" + std::to_string(getpid());
+        static int tests = 0;
+        dir_ = testing::TempDir() + "terrova-desktop-" + std::to_string(getpid()) + "-" +
+               std::to_string(++tests);
         mkdir(dir_.c_str(), 0700);
         StartDisplay();
     }
@@ -379,6 +385,26 @@ class DesktopWindow : public testing::Test {
         return static_cast<int>(std::count(list.begin(), list.end(), '\n'));
     }
 
+    // The window manager's windows, bottom first (_NET_CLIENT_LIST_STACKING).
+    static std::vector<unsigned long> Stacking() {
+        std::vector<unsigned long> ids;
+        const std::string text = Shell("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+        std::size_t at = text.find('#');
+        while (at != std::string::npos && (at = text.find("0x", at)) != std::string::npos) {
+            ids.push_back(std::strtoul(text.c_str() + at, nullptr, 16));
+            at += 2;
+        }
+        return ids;
+    }
+
+    // Whether window `lower` lies below window `upper` in the stacking order.
+    static bool IsBelow(unsigned long lower, unsigned long upper) {
+        const std::vector<unsigned long> ids = Stacking();
+        const auto l = std::find(ids.begin(), ids.end(), lower);
+        const auto u = std::find(ids.begin(), ids.end(), upper);
+        return l != ids.end() && u != ids.end() && l < u;
+    }
+
     std::string dir_, log_;
     pid_t xvfb_ = -1, openbox_ = -1, terrova_ = -1;
     int menuBar_ = 0;
@@ -485,6 +511,35 @@ TEST_F(DesktopWindow, ARightClickBesideTheGlobeOpensThePopUpMenu) {
     Shell("xdotool mousemove " + std::to_string(x + 3) + " " + std::to_string(y + height - 3) +
           " click 3");
     EXPECT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; })) << "no pop-up menu";
+}
+
+// "set desktop on" from a macro sends the window below the others, and it
+// stays there, or returns there, when it is activated.
+TEST_F(DesktopWindow, DesktopModeKeepsTheWindowBelowAnotherEvenWhenActivated) {
+    if (!OnPath("xmessage")) GTEST_SKIP() << "xmessage is not installed";
+    pid_t otherPid =
+        Spawn({"xmessage", "-geometry", "300x200+100+100", "another window"}, dir_ + "/other.log");
+    // xmessage sets no _NET_WM_PID: found by its class.
+    std::string otherId;
+    WaitUntil([&] {
+        otherId =
+            Shell("xdotool search --onlyvisible --classname xmessage 2>/dev/null | head -n 1");
+        return !otherId.empty();
+    });
+    const std::string macro = dir_ + "/desktop.trv";
+    FILE *f = std::fopen(macro.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("'set desktop on'\n", f);
+    std::fclose(f);
+    const std::string id = StartTerrova({"macro", macro});
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_FALSE(otherId.empty()) << "no second window";
+    const unsigned long ours = std::strtoul(id.c_str(), nullptr, 10);
+    const unsigned long theirs = std::strtoul(otherId.c_str(), nullptr, 10);
+    EXPECT_TRUE(WaitUntil([&] { return IsBelow(ours, theirs); })) << "not sent below";
+    Shell("xdotool windowactivate " + id + " 2>/dev/null");
+    EXPECT_TRUE(WaitUntil([&] { return IsBelow(ours, theirs); })) << "not back below";
+    Stop(otherPid);
 }
 
 TEST_F(DesktopWindow, AResizeRedrawsTheGlobeForTheNewSize) {
