@@ -719,6 +719,20 @@ TEST_F(ClientWindow, SetDesktopFromACommand) {
     EXPECT_EQ(displaySettings.DESKTOP, 0);
 }
 
+// Menus built after the model changed show the model's state on both copies.
+TEST_F(ClientWindow, NewMenusShowTheModel) {
+    DetachWindowMenus();
+    EnableMenuItem(kHaltMacroItem, false);
+    ShowMenuBar(false);
+    ASSERT_EQ(CreateWindowMenus(), 0);
+    EXPECT_EQ(Enabled(kHaltMacroItem), 0);
+    EXPECT_EQ(Enabled(kRunMacroItem), 1);
+    EXPECT_EQ(Checked(425), 1) << "the default background";
+    EXPECT_EQ(Checked(kUseMenuBarItem), 0);
+    EXPECT_FALSE(HeadlessMenuBarShown());
+    EXPECT_EQ(Checked(534), 0) << "an id standing in three menus";
+}
+
 // A change of the menu model made on another thread reaches the menus only
 // through the window thread.
 TEST_F(ClientWindow, MenuChangesFromAnotherThreadArePosted) {
