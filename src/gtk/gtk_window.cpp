@@ -1129,3 +1129,15 @@ void GtkDestroyMainWindow() {
     if (ui.rgb) cairo_surface_destroy(ui.rgb);
     ui.rgb = nullptr;
 }
+
+// ThreadSanitizer, when the program is built with it: reports from inside the
+// toolkit's own libraries are left out. Fontconfig is started by Pango on a
+// thread of its own ("[pango] FcInit") and shares its configuration through
+// synchronisation ThreadSanitizer cannot see; GObject's type registration
+// takes its locks in an order that varies by type without ever deadlocking.
+// Races between our threads, and between our code and the toolkit, are still
+// reported: a frame of ours is then on one side of them.
+extern "C" const char *__tsan_default_suppressions() {
+    return "race:libfontconfig.so\n"
+           "deadlock:libgobject-2.0.so\n";
+}
