@@ -9,9 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
-scripts/bench-deps
+scripts/install-deps compare
 if [ ! -x "$build/apps/terrova-render" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTERROVA_TESTS=OFF >/dev/null
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTERROVA_TESTS=OFF \
+        -DTERROVA_BENCH=OFF >/dev/null
     cmake --build "$build" -j "$(nproc)" --target terrova-render >/dev/null
 fi
 work=$(mktemp -d)

@@ -451,4 +451,93 @@ TEST(DitherPick, AverageFollowsTheLevel) {
     }
 }
 
+// A channel refuses what would let a pick index outside its error rows or the
+// brightness table; the refused channel picks index 0 and touches no rows.
+TEST(DitherChannelSetUp, RefusesRowsTablesAndRadiiThatDoNotFit) {
+    ColourSetup setup;
+    ColourSetUp(PaletteColours(kDisplayPalette16), setup);
+    ShadeTable table;
+    int32_t steps = 0;
+    ASSERT_EQ(SHADETABLE(COLOUR_WHITE, setup.tables, table, steps), 0);
+    ShadeTable badShade = table;
+    badShade[40] = MAX_COLOURS;
+    ShadeTable negativeShade = table;
+    negativeShade[0] = -1;
+    const std::vector<int32_t> shortBrightness(MAX_COLOURS - 1, 0);
+    const struct {
+        const char *what;
+        const ShadeTable &table;
+        std::span<const int32_t> brightness;
+        std::size_t rows;
+        int32_t r;
+        int result;
+    } cases[] = {
+        {"fits", table, setup.brightness, 2 * DitherRowLength(5), 5, 0},
+        {"rows to spare", table, setup.brightness, 2 * DitherRowLength(5) + 7, 5, 0},
+        {"one share short", table, setup.brightness, 2 * DitherRowLength(5) - 1, 5, -1},
+        {"no rows", table, setup.brightness, 0, 5, -1},
+        {"radius 0", table, setup.brightness, 2 * DitherRowLength(5), 0, -1},
+        {"negative radius", table, setup.brightness, 2 * DitherRowLength(5), -3, -1},
+        {"huge radius", table, setup.brightness, 2 * DitherRowLength(5), INT32_MAX, -1},
+        {"shade past the palette", badShade, setup.brightness, 2 * DitherRowLength(5), 5, -1},
+        {"negative shade", negativeShade, setup.brightness, 2 * DitherRowLength(5), 5, -1},
+        {"short brightness table", table, shortBrightness, 2 * DitherRowLength(5), 5, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> rows(c.rows, 7);
+        DitherChannel ch;
+        ASSERT_EQ(DitherChannelSetUp(ch, c.table, steps, c.brightness, rows, c.r), c.result);
+        if (c.result == 0) continue;
+        for (int32_t x : {-6, -1, 0, 1, 6})
+            EXPECT_EQ(DitherPick(ch, x, 200), 0) << x;
+        EXPECT_EQ(rows, std::vector<int32_t>(c.rows, 7));
+    }
+}
+
+// A pel outside the channel's row gets the shade of its level alone: no noise
+// drawn, no carry, no share sent to a row that has no such column.
+TEST(DitherPick, OutsideTheRowPicksTheShadeAlone) {
+    Channel c(PaletteColours(kDisplayPalette16), COLOUR_WHITE, 3);
+    DitherRowStart(c.ch);
+    c.ch.carry = 9;
+    SetRandomState(777);
+    const std::vector<int32_t> before = c.rows;
+    for (int32_t x : {-5, -4, 4, 5, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(x);
+        for (int32_t level : {-20, 0, 100, 255, 400}) {
+            const int32_t expected = c.ch.shades[std::clamp(level, 0, 255) / 2];
+            EXPECT_EQ(DitherPick(c.ch, x, level), expected) << level;
+        }
+    }
+    EXPECT_EQ(c.rows, before);
+    EXPECT_EQ(c.ch.carry, 9);
+    EXPECT_EQ(RandomState(), 777u);
+    // The row's own ends are still dithered.
+    DitherPick(c.ch, -3, 100);
+    DitherPick(c.ch, 3, 100);
+    EXPECT_NE(c.rows, before);
+}
+
+// The brightness table is filled from no more entries than the palette has.
+TEST(BuildBrightnessTable, ColoursBeyondThePaletteAreTakenAsItsSize) {
+    const std::vector<Rgb> three = {{10, 20, 30}, {200, 5, 5}, {0, 0, 0}};
+    for (int32_t colours : {3, 4, 300, INT32_MAX}) {
+        std::array<int32_t, MAX_COLOURS> brightness;
+        brightness.fill(-1);
+        BuildBrightnessTable(three, colours, brightness);
+        EXPECT_EQ(brightness[0], 30) << colours;
+        EXPECT_EQ(brightness[1], 200) << colours;
+        EXPECT_EQ(brightness[2], 0) << colours;
+        EXPECT_TRUE(std::all_of(brightness.begin() + 3, brightness.end(),
+                                [](int32_t b) { return b == 0; }))
+            << colours;
+    }
+    std::array<int32_t, MAX_COLOURS> brightness;
+    brightness.fill(-1);
+    BuildBrightnessTable(three, -5, brightness);
+    EXPECT_TRUE(
+        std::all_of(brightness.begin(), brightness.end(), [](int32_t b) { return b == 0; }));
+}
+
 } // namespace

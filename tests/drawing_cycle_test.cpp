@@ -18,16 +18,9 @@
 #include "runtime/messages.h"
 #include "runtime/redraw.h"
 #include "runtime/threads.h"
+#include "support/built_in_world.h"
 
 namespace {
-
-const WorldBitmap &World() {
-    static WorldBitmap world;
-    if (!world.bits) {
-        EXPECT_EQ(UNPACKMAP(world), UNPACK_DONE);
-    }
-    return world;
-}
 
 int Index(int32_t colourCode) {
     return StandardColourIndex(colourCode);
@@ -49,7 +42,7 @@ class CycleTest : public ::testing::Test {
         errorPending = 0;
         drawInterrupt = 0;
         redrawAll = 1;
-        InitDrawState(ds, &World());
+        InitDrawState(ds, &BuiltInWorld());
     }
     void TearDown() override {
         ReleaseSurfaces();
@@ -234,6 +227,44 @@ TEST_F(CycleTest, PaintFillsTheStripsAndCopiesTheSquare) {
     PaintClient();
     ASSERT_EQ(HeadlessScreenCopy(screen), 0);
     EXPECT_EQ(BitmapPel(screen, 250, 200), gray);
+}
+
+// A transfer merges only rows that the surfaces and the flatmap both hold:
+// rows asked for beyond them are left out, not read past the flatmap's end
+// nor reported as a failed bitmap read.
+TEST_F(CycleTest, TransferKeepsToTheRowsTheSurfacesHold) {
+    SetClient(41, 41);
+    ASSERT_EQ(DrawCycle(ds), 0);
+    ASSERT_EQ(drawSurfaces.d, 41);
+    const int red = Index(COLOUR_RED), blue = Index(COLOUR_BLUE);
+    ClearOverlay(ds); // all transparent: the mapper shows the flatmap
+    const auto mapperRowIs = [](int32_t row, int index) {
+        for (int32_t x = 0; x < 41; x++)
+            if (BitmapPel(drawSurfaces.mapper, x, row) != index) return false;
+        return true;
+    };
+
+    std::fill(drawSurfaces.flatmap.begin(), drawSurfaces.flatmap.end(), red);
+    EXPECT_EQ(TransferRows(ds, 1000, -1000), 0);
+    EXPECT_EQ(errorPending, 0);
+    for (int32_t row = 0; row < 41; row++)
+        EXPECT_TRUE(mapperRowIs(row, red)) << row;
+    EXPECT_EQ(TransferRows(ds, INT32_MAX, INT32_MIN), 0);
+    EXPECT_EQ(TransferRows(ds, -1, -5), 0);
+    EXPECT_EQ(TransferRows(ds, 5000, 41), 0);
+
+    // A flatmap of ten rows: rows 0..9 are merged, the rest stay as they were.
+    drawSurfaces.flatmap.assign(10 * static_cast<std::size_t>(drawSurfaces.rowBytes), blue);
+    drawSurfaces.flatmap.shrink_to_fit();
+    EXPECT_EQ(TransferRows(ds, 40, 0), 0);
+    EXPECT_EQ(errorPending, 0);
+    for (int32_t row = 0; row < 41; row++)
+        EXPECT_TRUE(mapperRowIs(row, row < 10 ? blue : red)) << row;
+
+    // No surfaces at all: nothing to merge.
+    ReleaseSurfaces();
+    EXPECT_EQ(TransferRows(ds, 40, 0), 0);
+    EXPECT_EQ(errorPending, 0);
 }
 
 TEST(GridDotStep, Table) {

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "commands/command_handlers.h"
-#include "model/font_table.h"
-#include "model/graphics_list.h"
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "model/display_settings.h"
+#include "model/font_table.h"
+#include "model/graphics_list.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -110,8 +110,10 @@ TEST_F(FontTableTest, NamesAreUniqueWhateverTheirCase) {
 }
 
 TEST_F(FontTableTest, AHundredFontsFillTheTable) {
+    // Names appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+    // about the insert that "literal" + std::string makes.
     for (int i = 1; i <= kMaxFonts; i++)
-        ASSERT_EQ(Font("f" + std::to_string(i)), 0) << i;
+        ASSERT_EQ(Font(std::string("f").append(std::to_string(i))), 0) << i;
     EXPECT_EQ(FontCount(), kMaxFonts);
     EXPECT_EQ(FontAt(kMaxFonts)->id, kMaxFonts);
     // Full is reported before the name is looked at.
@@ -155,7 +157,8 @@ TEST_F(FontTableTest, TwoThreadsDefineWhileTheTableIsRead) {
     std::atomic<int32_t> defined[2] = {0, 0};
     auto define = [&defined](int thread) {
         for (int i = 0; i < 60; i++) {
-            std::string line = "t" + std::to_string(thread) + "_" + std::to_string(i);
+            std::string line = "t"; // appended: see AHundredFontsFillTheTable
+            line.append(std::to_string(thread)).append("_").append(std::to_string(i));
             if (CommandFont(line) == 0) defined[thread]++;
         }
     };

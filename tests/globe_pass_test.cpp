@@ -1,10 +1,10 @@
 // Tests of the globe pass and the colour set-up.
 //
 // The pass is compared pel for pel (and error share for error share) with a
-// plain transcription of its per-pel algorithm below, on many radii, views and
-// lights, from the same square-root start value and random state; the sample
-// points, light tables, resumption and the pass without a time zone are
-// checked on their own.
+// plain transcription of its per-pel algorithm (support/globe_reference.h),
+// on many radii, views and lights, from the same square-root start value and
+// random state; the sample points, light tables, resumption and the pass
+// without a time zone are checked on their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,265 +31,13 @@
 #include "render/passes.h"
 #include "render/surfaces.h"
 #include "runtime/threads.h"
+#include "support/built_in_world.h"
+#include "support/globe_reference.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Reference: the per-pel algorithm written out step by step, on the real
-// square root, arc-cosine, random sequence and dithering, with no caching
-// beyond what the algorithm itself prescribes.
-
-struct RefLight {
-    bool sunlight, space, starlight, shading;
-    int32_t twilight;
-};
-
-// The seven-parameter light table, straight from its table of cases.
-std::vector<int32_t> RefLightTable(const RefLight &l) {
-    const int32_t s18 = LCOS(108000) * 256 / 1000;
-    const int32_t stw = LCOS(l.twilight + 90000) * 256 / 1000;
-    int32_t cLo, cHi, vLo, vHi, tLo, tHi, wLo, wHi;
-    if (!l.sunlight && !l.shading) {
-        cLo = -256, cHi = 256, vLo = 35, vHi = 255, tLo = -256, tHi = -257, wLo = 35, wHi = 255;
-    } else if (!l.sunlight) {
-        cLo = -256, cHi = 256, vLo = 35, vHi = 255, tLo = -256, tHi = 256, wLo = 35, wHi = 255;
-    } else if (l.space && !l.shading) {
-        cLo = s18, cHi = -1, vLo = 30, vHi = 200, tLo = stw, tHi = -1, wLo = 0, wHi = 255;
-    } else if (!l.shading) {
-        cLo = s18, cHi = -1, vLo = 160, vHi = 200, tLo = stw, tHi = -1, wLo = 127, wHi = 255;
-    } else if (l.space) {
-        cLo = s18, cHi = 256, vLo = 0, vHi = 255, tLo = stw, tHi = 256, wLo = 0, wHi = 255;
-    } else {
-        cLo = s18, cHi = 256, vLo = 127, vHi = 255, tLo = stw, tHi = 256, wLo = 63, wHi = 255;
-    }
-    std::vector<int32_t> table(513);
-    for (int32_t k = -256; k <= 256; k++) {
-        int32_t v;
-        if (k > tHi)
-            v = wHi;
-        else if (k < tLo)
-            v = wLo;
-        else
-            v = vLo + (k - cLo) * (vHi - vLo) / (cHi - cLo);
-        table[k + 256] = v;
-    }
-    return table;
-}
-
-// What the reference noted about one pel.
-struct RefPel {
-    bool inDisc = false;
-    bool sampled = false; // the map was consulted
-    int32_t level = 0;    // t = o
-    int32_t longitude = 0, latitude = 0, column = 0, row = 0;
-};
-
-struct RefGlobe {
-    int32_t r = 0;
-    std::vector<int32_t> halfWidths; // index r - y
-    std::vector<RefPel> pels;        // index (r - y) * (2r + 1) + r + x
-    RefPel &At(int32_t x, int32_t y) { return pels[(r - y) * (2 * r + 1) + r + x]; }
-};
-
-struct RefInput {
-    int32_t r;
-    int32_t viewLat, viewLon;
-    RefLight light; // remembered switches
-    int32_t land, water;
-    ZoneTime zone;
-    int32_t resumeRows;
-};
-
-// Runs the algorithm into `flat` (2r + 1 rows of rowBytes, row r + y for y)
-// with the dithering shares in `errors` (three channels of two rows).
-void ReferenceGlobe(const RefInput &in, const WorldBitmap &world, std::vector<uint8_t> &flat,
-                    int32_t rowBytes, std::vector<int32_t> &errors, RefGlobe *notes) {
-    const int32_t r = in.r, rr1 = r * (r + 1), rr1x1024 = rr1 * 1024;
-    const int32_t scaledR = LSQRT(rr1x1024);
-    RefLight light = in.light;
-    ViewSnapshot view{in.viewLon, in.viewLat, 32 * r};
-
-    // Set-up 1: the light vector.
-    int32_t lx = 0, ly = 0, lz = 0;
-    if (light.sunlight) {
-        int32_t sunLat, sunLon;
-        SUNPOS(in.zone, false, sunLat, sunLon);
-        if (sunLat == NO_VALUE || sunLon == NO_VALUE) {
-            // No time zone: lit as if SUNLIGHT (and with it SPACE and STARLIGHT) were off.
-            light.sunlight = light.space = light.starlight = false;
-        } else {
-            DiscPoint p;
-            LL2PEL(view, sunLon, sunLat, 1, p);
-            lx = p.x, ly = p.y, lz = p.z;
-        }
-    }
-    if (!light.sunlight && light.shading) {
-        lx = -1824 * r / 100;
-        ly = 2144 * r / 100;
-        lz = LSQRT(r * (r + 1) * 1024 - lx * lx - ly * ly);
-    }
-
-    // Set-up 2: the three channels.
-    const ColourTables &tables = colourSetup.tables;
-    ShadeTable landTable, waterTable;
-    int32_t landSteps, waterSteps;
-    EXPECT_EQ(SHADETABLE(in.land, tables, landTable, landSteps), 0);
-    EXPECT_EQ(SHADETABLE(in.water, tables, waterTable, waterSteps), 0);
-    const std::size_t L = 2 * (2 * r + 3);
-    std::span<int32_t> e(errors);
-    DitherChannel landCh, waterCh, starCh;
-    DitherChannelSetUp(landCh, landTable, landSteps, colourSetup.brightness, e.subspan(0, L), r);
-    DitherChannelSetUp(waterCh, waterTable, waterSteps, colourSetup.brightness, e.subspan(L, L), r);
-    DitherChannelSetUp(starCh, tables.shades[HUE_WHITE], tables.stepCounts[HUE_WHITE],
-                       colourSetup.brightness, e.subspan(2 * L, L), r);
-    const int32_t darkest = tables.shades[HUE_WHITE][0];
-
-    // Set-up 3: the light table.
-    const std::vector<int32_t> lightTable = RefLightTable(light);
-
-    // Set-up 5 and 6.
-    const bool tilted = in.viewLat != 0;
-    int32_t cV = 0, sV = 0;
-    if (tilted) cV = LCOS(in.viewLat), sV = LSIN(in.viewLat);
-    int32_t t = 255, o = 255;
-    std::vector<int32_t> depthCache(512), parallelCache(512), latitudeCache(512);
-    if (notes) {
-        notes->r = r;
-        notes->halfWidths.assign(2 * r + 1, -1);
-        notes->pels.assign((2 * r + 1) * (2 * r + 1), RefPel());
-    }
-
-    for (int32_t y = r - in.resumeRows; y >= -r; y--) {
-        const int32_t w = LSQRT(r * (r + 1) - y * y);
-        if (notes) notes->halfWidths[r - y] = w;
-        const int32_t y32 = 32 * y;
-        DitherRowStart(landCh);
-        DitherRowStart(waterCh);
-        DitherRowStart(starCh);
-        int32_t m = 0, latitude = 0;
-        if (!tilted) {
-            m = LSQRT((r * (r + 1) - y * y) * 1024);
-            latitude = 90000 - LACOS(y * 1000 / r);
-        }
-        for (int32_t x = -w; x <= w; x++) {
-            const int32_t x32 = 32 * x;
-            int32_t z32 = 0;
-            if (tilted || light.sunlight || light.shading) {
-                if (x <= 0) {
-                    z32 = LSQRT((r * (r + 1) - y * y - x * x) * 1024);
-                    depthCache[-x] = z32;
-                } else {
-                    z32 = depthCache[x];
-                }
-            }
-            if (light.sunlight || light.shading) {
-                int32_t lightCos = (y32 * ly + x32 * lx + z32 * lz) / (r * (r + 1));
-                if (lightCos > 1024) lightCos = 1024;
-                if (lightCos < -1024) lightCos = -1024;
-                t = o = lightTable[lightCos / 4 + 256];
-            }
-            int32_t Z = 0;
-            if (tilted) {
-                Z = cV * z32 - sV * y32;
-                if (x <= 0) {
-                    const int32_t Y1000 = sV * z32 + cV * y32;
-                    const int32_t Y = Y1000 / 1000;
-                    m = LSQRT(rr1x1024 - Y * Y);
-                    if (std::abs(m) < std::abs(Y)) {
-                        latitude = LACOS(m * 1000 / scaledR);
-                        if (Y < 0) latitude = -latitude;
-                    } else {
-                        latitude = 90000 - LACOS(Y1000 / scaledR);
-                    }
-                    parallelCache[-x] = m;
-                    latitudeCache[-x] = latitude;
-                } else {
-                    m = parallelCache[x];
-                    latitude = latitudeCache[x];
-                }
-            }
-            RefPel note;
-            note.inDisc = true;
-            note.level = o;
-            uint8_t index;
-            if (o <= 0 && light.space && !light.starlight) {
-                index = static_cast<uint8_t>(darkest);
-            } else {
-                int32_t rel;
-                if (m == 0) {
-                    rel = 0;
-                } else if (tilted && std::abs(Z) < std::abs(1000 * x32)) {
-                    rel = LACOS(Z / m);
-                    if (x < 0) rel = -rel;
-                } else {
-                    rel = 90000 - LACOS(1000 * x32 / m);
-                    if (Z < 0) {
-                        rel = 180000 - rel;
-                        if (rel > 180000) rel -= 360000;
-                    }
-                }
-                int32_t longitude = rel;
-                if (in.viewLon != 0) {
-                    longitude = rel + in.viewLon;
-                    if (longitude > 180000) longitude -= 360000;
-                    if (longitude < -180000) longitude += 360000;
-                }
-                const int32_t column = (longitude + 180000) * 1799 / 360000;
-                const int32_t row = (latitude + 90000) * 899 / 180000;
-                note.sampled = true;
-                note.longitude = longitude, note.latitude = latitude;
-                note.column = column, note.row = row;
-                const uint8_t byte = world.bits[row * 228 + column / 8];
-                if ((byte >> (7 - column % 8)) & 1) {
-                    // The grey halving applies to this pel's level only.
-                    int32_t tt = t, chosen;
-                    if (tt <= 0) {
-                        chosen = darkest;
-                    } else {
-                        if (in.land == COLOUR_GRAY) tt = tt / 2;
-                        if (tt == 255)
-                            chosen = landTable[127];
-                        else if (tt == 127 && !light.shading)
-                            chosen = landTable[63];
-                        else
-                            chosen = DitherPick(landCh, x, tt);
-                    }
-                    if (chosen == darkest && light.starlight)
-                        chosen = DitherPick(starCh, x, colourSetup.starlightLevel);
-                    index = static_cast<uint8_t>(chosen);
-                } else {
-                    int32_t oo = o, chosen;
-                    if (in.water == COLOUR_GRAY) oo = oo / 2;
-                    if (oo == 255)
-                        chosen = waterTable[127];
-                    else if (oo == 127 && !light.shading)
-                        chosen = waterTable[63];
-                    else if (oo <= 0)
-                        chosen = darkest;
-                    else
-                        chosen = DitherPick(waterCh, x, oo);
-                    index = static_cast<uint8_t>(chosen);
-                }
-            }
-            flat[(r + y) * rowBytes + r + x] = index;
-            if (notes) notes->At(x, y) = note;
-        }
-        DitherRowEnd(landCh);
-        DitherRowEnd(waterCh);
-        DitherRowEnd(starCh);
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Set-up of the real pass without a window.
-
-WorldBitmap &RealWorld() {
-    static WorldBitmap world;
-    if (!world.bits) {
-        EXPECT_EQ(UNPACKMAP(world), UNPACK_DONE);
-    }
-    return world;
-}
 
 // A fixed clock for SUNPOS: 2024-06-21 08:00:00 UT, the Sun over about 60 E,
 // 23.4 N, so the terminator crosses the front of the globe.
@@ -344,7 +92,7 @@ class GlobePassTest : public ::testing::Test {
         HeadlessSetClientSize(1100, 1100);
         displaySettings.clientWidth = 1100;
         displaySettings.clientHeight = 1100;
-        RealWorld();
+        BuiltInWorld();
         // The colour tables are built once per run, before any pass.
         DrawState ds;
         SetUpColours(ds);
@@ -427,8 +175,9 @@ class GlobePassTest : public ::testing::Test {
 
             SetSqrtStartValue(sqrtStart + i);
             SetRandomState(random + i);
-            ReferenceGlobe(in, RealWorld(), refFlat, drawSurfaces.rowBytes, refErrors,
-                           i + 1 == passes ? notes : nullptr);
+            ASSERT_EQ(ReferenceGlobe(in, BuiltInWorld(), refFlat, drawSurfaces.rowBytes, refErrors,
+                                     i + 1 == passes ? notes : nullptr),
+                      0);
             ASSERT_EQ(drawSurfaces.flatmap, refFlat) << "pass " << i;
             ASSERT_EQ(drawSurfaces.errorArray, refErrors) << "pass " << i;
             EXPECT_EQ(passRandom, RandomState());
@@ -463,7 +212,7 @@ TEST_P(GlobePassAgreement, EveryLightMatchesTheReference) {
     for (const Lights &l : kLightCases) {
         SCOPED_TRACE(l.name);
         DrawState ds;
-        PrepareGlobe(ds, c.r, RealWorld());
+        PrepareGlobe(ds, c.r, BuiltInWorld());
         Configure(ds, l, c.view);
         ExpectPassMatchesReference(ds, c.r <= 100 ? 2 : 1);
         EXPECT_EQ(ds.resumeRows, 0);
@@ -483,8 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreementCase{511, {-40000, -170000}}),
     [](const ::testing::TestParamInfo<AgreementCase> &param) {
         const AgreementCase &c = param.param;
-        auto name = [](int32_t v) { return (v < 0 ? "m" : "") + std::to_string(std::abs(v)); };
-        return "r" + std::to_string(c.r) + "_lat" + name(c.view.lat) + "_lon" + name(c.view.lon);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // about the insert that "literal" + std::string makes.
+        auto name = [](int32_t v) {
+            std::string text = v < 0 ? "m" : "";
+            return text.append(std::to_string(std::abs(v)));
+        };
+        std::string text = "r";
+        text.append(std::to_string(c.r)).append("_lat").append(name(c.view.lat));
+        return text.append("_lon").append(name(c.view.lon));
     });
 
 TEST_F(GlobePassTest, ColoursTwilightsAndPalettesMatchTheReference) {
@@ -504,7 +260,7 @@ TEST_F(GlobePassTest, ColoursTwilightsAndPalettesMatchTheReference) {
                 SCOPED_TRACE(std::string(l.name) + " palette " + std::to_string(palette) +
                              " land " + std::to_string(c.land));
                 DrawState ds;
-                PrepareGlobe(ds, 60, RealWorld());
+                PrepareGlobe(ds, 60, BuiltInWorld());
                 Configure(ds, l, {30000, 20000}, c.land, c.water, c.twilight);
                 ExpectPassMatchesReference(ds, 2);
             }
@@ -517,7 +273,7 @@ TEST_F(GlobePassTest, ResumedPassMatchesTheReferenceBelowTheResumePoint) {
     for (const Lights &l : kLightCases) {
         SCOPED_TRACE(l.name);
         DrawState ds;
-        PrepareGlobe(ds, 100, RealWorld());
+        PrepareGlobe(ds, 100, BuiltInWorld());
         Configure(ds, l, {45000, 10000});
         std::fill(drawSurfaces.flatmap.begin(), drawSurfaces.flatmap.end(), 0xEE);
         ds.resumeRows = 37;
@@ -649,7 +405,7 @@ TEST(GlobeMapSample, TellingPositions) {
 
 TEST_F(GlobePassTest, SamplePointsOfAnUntiltedGlobe) {
     DrawState ds;
-    PrepareGlobe(ds, 511, RealWorld());
+    PrepareGlobe(ds, 511, BuiltInWorld());
     Configure(ds, kLightCases[0], {0, 0});
     RefGlobe notes;
     ExpectPassMatchesReference(ds, 1, &notes);
@@ -676,7 +432,7 @@ TEST_F(GlobePassTest, SamplePointsOfAnUntiltedGlobe) {
 
 TEST_F(GlobePassTest, SamplePointsSeenFromThePole) {
     DrawState ds;
-    PrepareGlobe(ds, 511, RealWorld());
+    PrepareGlobe(ds, 511, BuiltInWorld());
     Configure(ds, kLightCases[0], {90000, 0});
     RefGlobe notes;
     ExpectPassMatchesReference(ds, 1, &notes);
@@ -695,9 +451,48 @@ TEST_F(GlobePassTest, SamplePointsSeenFromThePole) {
     EXPECT_GT(notes.At(0, 0).latitude, 89000);
 }
 
+// A drawing state that does not fit its surfaces is refused before a pel is
+// written: the pass never indexes rows, error shares or the map it lacks.
+TEST_F(GlobePassTest, StateThatDoesNotFitTheSurfacesIsRefused) {
+    const WorldBitmap unpacked; // no bits
+    const struct {
+        const char *what;
+        void (*spoil)(DrawState &ds, const WorldBitmap &unpacked);
+    } cases[] = {
+        {"radius 0", [](DrawState &ds, const WorldBitmap &) { ds.r = 0; }},
+        {"radius above 511", [](DrawState &ds, const WorldBitmap &) { ds.r = 600; }},
+        {"radius of other surfaces", [](DrawState &ds, const WorldBitmap &) { ds.r = 51; }},
+        {"no world", [](DrawState &ds, const WorldBitmap &) { ds.world = nullptr; }},
+        {"world not unpacked", [](DrawState &ds, const WorldBitmap &w) { ds.world = &w; }},
+        {"negative resume point", [](DrawState &ds, const WorldBitmap &) { ds.resumeRows = -1; }},
+        {"resume point below the disc",
+         [](DrawState &ds, const WorldBitmap &) { ds.resumeRows = 2 * ds.r + 2; }},
+        {"flatmap a row short",
+         [](DrawState &, const WorldBitmap &) {
+             drawSurfaces.flatmap.resize(drawSurfaces.flatmap.size() - drawSurfaces.rowBytes);
+         }},
+        {"error array a share short",
+         [](DrawState &, const WorldBitmap &) { drawSurfaces.errorArray.pop_back(); }},
+        {"no error array", [](DrawState &, const WorldBitmap &) { drawSurfaces.errorArray = {}; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawState ds;
+        PrepareGlobe(ds, 50, BuiltInWorld());
+        Configure(ds, kLightCases[3], {0, 0});
+        std::fill(drawSurfaces.flatmap.begin(), drawSurfaces.flatmap.end(), 0xEE);
+        c.spoil(ds, unpacked);
+        const std::vector<uint8_t> flat = drawSurfaces.flatmap;
+        const std::vector<int32_t> errors = drawSurfaces.errorArray;
+        EXPECT_EQ(GlobePass(ds), kPassRefused);
+        EXPECT_EQ(drawSurfaces.flatmap, flat);
+        EXPECT_EQ(drawSurfaces.errorArray, errors);
+    }
+}
+
 TEST_F(GlobePassTest, AGlobeOfRadiusOneHasThreeRowsOfThree) {
     DrawState ds;
-    PrepareGlobe(ds, 1, RealWorld());
+    PrepareGlobe(ds, 1, BuiltInWorld());
     Configure(ds, kLightCases[1], {0, 0});
     RefGlobe notes;
     ExpectPassMatchesReference(ds, 1, &notes);
@@ -744,7 +539,7 @@ TEST_F(GlobePassTest, ThePassSamplesTheTellingMapPels) {
 TEST_F(GlobePassTest, FlatLightUsesStep127AndNoNoise) {
     for (View v : {View{0, 0}, View{45000, 30000}}) {
         DrawState ds;
-        PrepareGlobe(ds, 200, RealWorld());
+        PrepareGlobe(ds, 200, BuiltInWorld());
         Configure(ds, kLightCases[0], v);
         const uint32_t random = RandomState();
         ASSERT_EQ(GlobePass(ds), kPassComplete);
@@ -771,7 +566,7 @@ TEST_F(GlobePassTest, FlatLightUsesStep127AndNoNoise) {
 
 TEST_F(GlobePassTest, GrayLandInFlatLightIsStep63OfTheWhiteTable) {
     DrawState ds;
-    PrepareGlobe(ds, 100, RealWorld());
+    PrepareGlobe(ds, 100, BuiltInWorld());
     Configure(ds, kLightCases[0], {0, 0}, COLOUR_GRAY, COLOUR_BLUE);
     RefGlobe notes;
     ExpectPassMatchesReference(ds, 1, &notes);
@@ -791,7 +586,7 @@ struct LevelCensus {
 
 TEST_F(GlobePassTest, SunlightAloneIsSolidByDayAndNightAndDitheredInTwilight) {
     DrawState ds;
-    PrepareGlobe(ds, 300, RealWorld());
+    PrepareGlobe(ds, 300, BuiltInWorld());
     Configure(ds, kLightCases[2], {0, 0});
     RefGlobe notes;
     ExpectPassMatchesReference(ds, 1, &notes);
@@ -826,7 +621,7 @@ TEST_F(GlobePassTest, SpaceNightIsBlackAndStarlightGreysOnlyTheLand) {
     for (bool starlight : {false, true}) {
         SCOPED_TRACE(starlight ? "starlight" : "space");
         DrawState ds;
-        PrepareGlobe(ds, 300, RealWorld());
+        PrepareGlobe(ds, 300, BuiltInWorld());
         Configure(ds, kLightCases[starlight ? 6 : 4], {0, 0});
         RefGlobe notes;
         ExpectPassMatchesReference(ds, 1, &notes);
@@ -841,7 +636,7 @@ TEST_F(GlobePassTest, SpaceNightIsBlackAndStarlightGreysOnlyTheLand) {
                 EXPECT_EQ(p.sampled, starlight) << "the map is read only for starlight";
                 const bool land =
                     p.sampled &&
-                    ((RealWorld().bits[p.row * 228 + p.column / 8] >> (7 - p.column % 8)) & 1);
+                    ((BuiltInWorld().bits[p.row * 228 + p.column / 8] >> (7 - p.column % 8)) & 1);
                 if (!land) {
                     EXPECT_EQ(pel, darkest);
                     nightWater++;
@@ -865,7 +660,7 @@ TEST_F(GlobePassTest, SpaceNightIsBlackAndStarlightGreysOnlyTheLand) {
 
 TEST_F(GlobePassTest, AnInterruptWithoutShowdrawKeepsTheResumePoint) {
     DrawState ds;
-    PrepareGlobe(ds, 50, RealWorld());
+    PrepareGlobe(ds, 50, BuiltInWorld());
     Configure(ds, kLightCases[1], {0, 0});
     std::fill(drawSurfaces.flatmap.begin(), drawSurfaces.flatmap.end(), 0xEE);
     ds.resumeRows = 7;
@@ -884,7 +679,7 @@ TEST_F(GlobePassTest, ACompletePassShowsEveryRowAndClearsTheResumePoint) {
     for (uint8_t showDraw : {0, 1}) {
         displaySettings.SHOWDRAW = showDraw;
         DrawState ds;
-        PrepareGlobe(ds, 120, RealWorld());
+        PrepareGlobe(ds, 120, BuiltInWorld());
         Configure(ds, kLightCases[7], {10000, 40000});
         ds.resumeRows = 0;
         ASSERT_EQ(GlobePass(ds), kPassComplete);
@@ -910,7 +705,7 @@ TEST_F(GlobePassTest, WithoutATimeZoneTheSunlitGlobeIsLitAsWithoutSunlight) {
         displaySettings.GMTOFFSET = NO_VALUE;
         displaySettings.DAYOFFSET = NO_VALUE;
         DrawState ds;
-        PrepareGlobe(ds, 150, RealWorld());
+        PrepareGlobe(ds, 150, BuiltInWorld());
         Configure(ds, {"all", true, true, true, shading}, {45000, 20000});
         // The remembered zone of unknown offsets, as the cycle takes it.
         ds.mem.zone = ZoneTimeOf(NO_VALUE, NO_VALUE, 0);
@@ -920,7 +715,7 @@ TEST_F(GlobePassTest, WithoutATimeZoneTheSunlitGlobeIsLitAsWithoutSunlight) {
         const std::vector<uint8_t> unknown = drawSurfaces.flatmap;
         const std::vector<int32_t> unknownErrors = drawSurfaces.errorArray;
 
-        PrepareGlobe(ds, 150, RealWorld());
+        PrepareGlobe(ds, 150, BuiltInWorld());
         Configure(ds, {"sunless", false, false, false, shading}, {45000, 20000});
         SetSqrtStartValue(300);
         SetRandomState(1);
@@ -929,7 +724,7 @@ TEST_F(GlobePassTest, WithoutATimeZoneTheSunlitGlobeIsLitAsWithoutSunlight) {
         EXPECT_EQ(drawSurfaces.errorArray, unknownErrors);
 
         // And the reference, given the same unknown zone, agrees.
-        PrepareGlobe(ds, 150, RealWorld());
+        PrepareGlobe(ds, 150, BuiltInWorld());
         Configure(ds, {"all", true, true, true, shading}, {45000, 20000});
         ExpectPassMatchesReference(ds);
     }
@@ -943,7 +738,7 @@ TEST_F(GlobePassTest, DiagnosticLinesOfASunlitPass) {
     displaySettings.TEST = 1;
     SetDiagEcho(true);
     DrawState ds;
-    PrepareGlobe(ds, 40, RealWorld());
+    PrepareGlobe(ds, 40, BuiltInWorld());
     Configure(ds, kLightCases[3], {0, 0});
     int32_t sunLat, sunLon;
     SUNPOS(ZoneTimeOf(0, 0, 0), false, sunLat, sunLon);
@@ -998,7 +793,7 @@ TEST(GlobePassRun, FlatGlobeOf199PelsReportsTheLimbArcCosineOnce) {
 
 TEST_F(GlobePassTest, PassStartIsRecordedAsTheTimedPassStart) {
     DrawState ds;
-    PrepareGlobe(ds, 10, RealWorld());
+    PrepareGlobe(ds, 10, BuiltInWorld());
     Configure(ds, kLightCases[0], {0, 0});
     ds.timedPassStartMs = -1;
     const int64_t before = MillisecondClock();
@@ -1012,7 +807,7 @@ TEST_F(GlobePassTest, PassStartIsRecordedAsTheTimedPassStart) {
 
 TEST_F(GlobePassTest, ColourSetUpUsesTheDisplayPalette) {
     DrawState ds;
-    PrepareGlobe(ds, 5, RealWorld());
+    PrepareGlobe(ds, 5, BuiltInWorld());
     ASSERT_TRUE(colourSetup.built);
     EXPECT_TRUE(DisplayPaletteFixed());
     const DisplayPalette &palette = DisplayPaletteInUse();

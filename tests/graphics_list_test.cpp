@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "commands/command_handlers.h"
-#include "model/graphics_list.h"
 #include "commands/interpreter.h"
 #include "model/display_settings.h"
+#include "model/graphics_list.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
+#include "support/recording_window.h"
 
 namespace {
-
-std::vector<std::string> boxes; // texts of the result boxes shown
-
-int RecordBox(const char *, const char *text, BoxIcon, BoxButtons) {
-    boxes.push_back(text);
-    return 0;
-}
-
-WindowSystemOps RecordingOps() {
-    WindowSystemOps ops = *HeadlessWindowSystem();
-    ops.messageBox = RecordBox;
-    return ops;
-}
-const WindowSystemOps kRecordingOps = RecordingOps();
 
 using Handler = int32_t (*)(std::string &);
 
@@ -54,8 +41,8 @@ std::vector<MarkEntry *> Marks() {
 class GraphicsCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        WsSetImplementation(&kRecordingOps);
-        boxes.clear();
+        WsSetImplementation(RecordingWindowSystem());
+        ForgetRecorded();
         ResetGraphicsList();
         overlayCleared = 0;
         graphicsAllocationFails = false;
@@ -73,6 +60,7 @@ class GraphicsCommandTest : public ::testing::Test {
     }
     // The one message shown, without the command's quotation ("" for none).
     std::string Message() {
+        const std::vector<std::string> boxes = RecordedBoxTexts();
         if (boxes.empty()) return "";
         EXPECT_EQ(boxes.size(), 1u);
         const std::string &text = boxes.front();
@@ -151,8 +139,9 @@ TEST_F(GraphicsCommandTest, ThroughRunCommandMessagesQuoteTheWholeCommand) {
         {"GLINE 40.7N 74W", 0, ""},
     };
     for (const Case &c : cases) {
-        boxes.clear();
+        ForgetRecorded();
         EXPECT_EQ(RunCommand(c.command), c.result) << c.command;
+        const std::vector<std::string> boxes = RecordedBoxTexts();
         if (*c.box) {
             ASSERT_EQ(boxes.size(), 1u) << c.command;
             EXPECT_EQ(boxes[0], c.box);
@@ -204,7 +193,7 @@ TEST_F(GraphicsCommandTest, EraseTrackEmptiesOnlyTheTracksButResetsTheLineCount)
     ASSERT_EQ(Call(CommandGline, "4 4 TRACK"), 0);
     EXPECT_EQ(Length(PointList::Track), 1);
     EXPECT_EQ(FirstPoint(PointList::Track)->latitude, 4000);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(RecordedBoxes().empty());
 }
 
 TEST_F(GraphicsCommandTest, MarkDeleteRemovesTheLastMatchFirst) {
@@ -227,7 +216,7 @@ TEST_F(GraphicsCommandTest, MarkDeleteRemovesTheLastMatchFirst) {
     ASSERT_EQ(Call(CommandMark, "1 1 DELETE"), 0);
     ASSERT_EQ(Call(CommandMark, "2 2 LABEL new"), 0);
     ASSERT_EQ(Marks().size(), 1u);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(RecordedBoxes().empty());
     EXPECT_EQ(Call(CommandMark, "0 0 DELETE"), 2);
     EXPECT_EQ(Message(), "Unmatched lat/lon");
     EXPECT_EQ(MARKS, 1);
@@ -278,7 +267,7 @@ TEST_F(GraphicsCommandTest, MarkKeywordsAndLabels) {
         EXPECT_EQ(m.font, 2);
         EXPECT_EQ(m.colour, COLOUR_YELLOW);
         EXPECT_EQ(m.drawn, 0);
-        EXPECT_TRUE(boxes.empty()) << c.rest;
+        EXPECT_TRUE(RecordedBoxes().empty()) << c.rest;
         TearDown();
     }
 }
@@ -290,7 +279,7 @@ TEST_F(GraphicsCommandTest, NoMemoryLeavesTheListsAsTheyWere) {
     for (auto [handler, rest] : {std::pair<Handler, const char *>{CommandGline, "2 2"},
                                  {CommandGmove, "2 2 TRACK"},
                                  {CommandMark, "2 2 CLOCK 5 LABEL x"}}) {
-        boxes.clear();
+        ForgetRecorded();
         EXPECT_EQ(Call(handler, rest), -2) << rest;
         EXPECT_EQ(Message(), "No memory available") << rest;
     }

@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "commands/command_handlers.h"
-#include "model/graphics_list.h"
-#include "model/display_settings.h"
-#include "runtime/messages.h"
-#include "runtime/redraw.h"
-#include "runtime/threads.h"
 #include "geometry/projection.h"
+#include "model/display_settings.h"
+#include "model/graphics_list.h"
 #include "platform/bitmap.h"
 #include "platform/headless_window.h"
 #include "platform/standard_colours.h"
@@ -26,17 +23,13 @@
 #include "render/drawing_thread.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
+#include "support/built_in_world.h"
 #include "ui/client_window.h"
 
 namespace {
-
-const WorldBitmap &World() {
-    static WorldBitmap world;
-    if (!world.bits) {
-        EXPECT_EQ(UNPACKMAP(world), UNPACK_DONE);
-    }
-    return world;
-}
 
 // A point given as (longitude, latitude) in millidegrees.
 struct LonLat {
@@ -87,7 +80,7 @@ class GraphicsPassTest : public ::testing::Test {
         drawInterrupt = 0;
         overlayCleared = 0;
         redrawAll = 1;
-        InitDrawState(ds, &World());
+        InitDrawState(ds, &BuiltInWorld());
         SetClient(401, 401);
     }
     void TearDown() override {

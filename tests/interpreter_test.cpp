@@ -22,99 +22,43 @@
 #include "platform/window_system.h"
 #include "runtime/messages.h"
 #include "runtime/threads.h"
+#include "support/diag_capture.h"
+#include "support/recording_window.h"
 
 namespace {
-
-// What the window system was asked: posted messages and message boxes.
-struct Recorded {
-    std::mutex lock;
-    std::vector<uint32_t> posted;
-    std::vector<std::string> boxes; // "TITLE: TEXT"
-    std::vector<BoxIcon> icons;
-    std::vector<BoxButtons> buttons;
-};
-Recorded recorded;
-
-int RecordPost(uint32_t msg, intptr_t, intptr_t) {
-    std::lock_guard<std::mutex> guard(recorded.lock);
-    recorded.posted.push_back(msg);
-    return 0;
-}
-
-int RecordBox(const char *title, const char *text, BoxIcon icon, BoxButtons buttons) {
-    std::lock_guard<std::mutex> guard(recorded.lock);
-    recorded.boxes.push_back(std::string(title) + ": " + text);
-    recorded.icons.push_back(icon);
-    recorded.buttons.push_back(buttons);
-    return 0;
-}
-
-// The headless window with posting and boxes recorded instead.
-WindowSystemOps RecordingOps() {
-    WindowSystemOps ops = *HeadlessWindowSystem();
-    ops.postMessage = RecordPost;
-    ops.messageBox = RecordBox;
-    return ops;
-}
-const WindowSystemOps kRecordingOps = RecordingOps();
-
-std::string UniqueQueueName() {
-    static std::atomic<int> counter{0};
-    return "/terrova-interp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-}
 
 class InterpreterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        WsSetImplementation(&kRecordingOps);
-        Forget();
+        WsSetImplementation(RecordingWindowSystem());
+        ForgetRecorded();
         ClearHaltFlags();
         SetMacroRunner(nullptr);
         displaySettings.ERRORBOX = 1;
         displaySettings.DIAG = 0;
         displaySettings.TEST = 0;
         redrawAll = 0;
-        queueName_ = UniqueQueueName();
-        queue_ = DiagQueueCreate(queueName_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(queueName_);
+        ASSERT_TRUE(diag_.ok()) << std::strerror(errno);
     }
     void TearDown() override {
         ClearHaltFlags();
         displaySettings.ERRORBOX = 1;
         displaySettings.DIAG = 0;
-        SetDiagQueueName("/terrova-interp.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(queueName_.c_str());
         WsSetImplementation(nullptr);
     }
 
-    static void Forget() {
-        std::lock_guard<std::mutex> guard(recorded.lock);
-        recorded.posted.clear();
-        recorded.boxes.clear();
-        recorded.icons.clear();
-        recorded.buttons.clear();
-    }
+    // The boxes shown, as "TITLE: TEXT".
     static std::vector<std::string> Boxes() {
-        std::lock_guard<std::mutex> guard(recorded.lock);
-        return recorded.boxes;
+        std::vector<std::string> boxes;
+        for (const RecordedBox &box : RecordedBoxes())
+            boxes.push_back(box.title + ": " + box.text);
+        return boxes;
     }
-    static std::vector<uint32_t> Posted() {
-        std::lock_guard<std::mutex> guard(recorded.lock);
-        return recorded.posted;
-    }
+    static std::vector<uint32_t> Posted() { return RecordedMessages(); }
     // The diagnostic lines written so far.
-    std::vector<std::string> DiagLines() {
-        std::vector<std::string> lines;
-        DiagElement e;
-        while (DiagQueueReceive(queue_, e, 20) == 1)
-            lines.push_back(e.text);
-        return lines;
-    }
+    std::vector<std::string> DiagLines() { return diag_.Lines(); }
 
-    std::string queueName_;
-    mqd_t queue_ = (mqd_t)-1;
+    DiagCapture diag_{"interp"};
 };
 
 const char kUnknownFoo[] = "Terrova command result: Command 'FOO 1 2' is unknown";
@@ -166,7 +110,7 @@ TEST_F(InterpreterTest, ResultsAndMessagesOfTheCommandsItRuns) {
          {}},
     };
     for (const Case &c : cases) {
-        Forget();
+        ForgetRecorded();
         EXPECT_EQ(RunCommand(c.line), c.result) << c.line;
         EXPECT_EQ(Boxes(), c.boxes) << c.line;
         EXPECT_EQ(Posted(), c.posted) << c.line;
@@ -196,11 +140,11 @@ TEST_F(InterpreterTest, CaseOfCommandWordsAndQAreIrrelevant) {
 TEST_F(InterpreterTest, BoxesHaveTheirIconsAndButtons) {
     RunCommand("FOO");
     RunCommand("MESSAGE hi");
-    std::lock_guard<std::mutex> guard(recorded.lock);
-    ASSERT_EQ(recorded.boxes.size(), 2u);
-    EXPECT_EQ(recorded.icons[0], BoxIcon::Warning);
-    EXPECT_EQ(recorded.buttons[0], BoxButtons::Cancel);
-    EXPECT_EQ(recorded.buttons[1], BoxButtons::Ok);
+    const std::vector<RecordedBox> boxes = RecordedBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(boxes[0].buttons, BoxButtons::Cancel);
+    EXPECT_EQ(boxes[1].buttons, BoxButtons::Ok);
 }
 
 TEST_F(InterpreterTest, RedrawAllSetsTheSignalOnlyForAll) {
@@ -341,7 +285,7 @@ TEST(WaitWords, PlansOfTheWordForms) {
         {"1:75", 2, false, false, none, none},
         {"abc", 2, false, false, none, none},
     };
-    WsSetImplementation(&kRecordingOps);
+    WsSetImplementation(RecordingWindowSystem());
     displaySettings.ERRORBOX = 1;
     for (const Case &c : cases) {
         WaitPlan plan;

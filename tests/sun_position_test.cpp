@@ -375,4 +375,30 @@ TEST(LocalClock, RendererShowsTheSameSunInEveryMachineZone) {
     EXPECT_LE(LongitudeApart(now, first), 250) << "the real moment's Sun";
 }
 
+// A solar time not made by SolarTimeAt reads the tables at their nearest end,
+// never beside them.
+TEST(SunTables, SolarTimeOutsideTheTablesReadsTheirEnds) {
+    const int32_t last = kSunTableDays - 2;
+    const struct {
+        SolarTime solar;
+        int32_t day, second;
+    } cases[] = {
+        {{-1, 0, 0, 0}, 0, 0},
+        {{INT32_MIN, 5, 0, 0}, 0, 5},
+        {{kSunTableDays - 1, 0, 0, 0}, last, 0},
+        {{kSunTableDays, 100, 0, 0}, last, 100},
+        {{INT32_MAX, 0, 0, 0}, last, 0},
+        {{3, -1, 0, 0}, 3, 0},
+        {{3, 86400, 0, 0}, 3, 86399},
+        {{3, INT32_MAX, 0, 0}, 3, 86399},
+    };
+    for (const auto &c : cases) {
+        SolarTime inside;
+        inside.day = c.day;
+        inside.second = c.second;
+        EXPECT_EQ(SunLatitude(c.solar), SunLatitude(inside))
+            << "day " << c.solar.day << " second " << c.solar.second;
+    }
+}
+
 } // namespace

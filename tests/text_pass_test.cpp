@@ -22,6 +22,7 @@
 #include "render/surfaces.h"
 #include "render/text_pass.h"
 #include "runtime/threads.h"
+#include "support/built_in_world.h"
 
 namespace {
 
@@ -173,11 +174,7 @@ class TextPassTest : public ::testing::Test {
         drawInterrupt = 0;
         redrawAll = 1;
         SetUniversalClock(&TenPm);
-        static WorldBitmap world;
-        if (!world.bits) {
-            ASSERT_EQ(UNPACKMAP(world), UNPACK_DONE);
-        }
-        InitDrawState(ds, &world);
+        InitDrawState(ds, &BuiltInWorld());
         HeadlessSetClientSize(201, 201);
         displaySettings.clientWidth = 201;
         displaySettings.clientHeight = 201;
@@ -405,7 +402,10 @@ TEST_F(TextPassTest, FontsAndMarksArriveWhileCyclesDraw) {
             DrawCycle(ds);
     });
     for (int i = 0; i < 40; i++) {
-        std::string line = "f" + std::to_string(i) + " SIZE " + std::to_string(8 + i % 20);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // about the insert that "literal" + std::string makes.
+        std::string line = "f";
+        line.append(std::to_string(i)).append(" SIZE ").append(std::to_string(8 + i % 20));
         ASSERT_EQ(CommandFont(line), 0);
         AddMark(i * 1000, i * 1000, FontCount(), "Label");
     }

@@ -17,35 +17,20 @@
 #include "diag/diag_queue.h"
 #include "earthmap/world_map.h"
 #include "model/display_settings.h"
-#include "world_map_reference.h"
+#include "support/diag_capture.h"
+#include "support/world_map_reference.h"
 
 namespace {
 
 // Collects the diagnostic lines this process writes while a test runs.
 class WorldMapTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        name_ = "/terrova-test.worldmap." + std::to_string(getpid());
-        queue_ = DiagQueueCreate(name_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(name_);
-    }
-    void TearDown() override {
-        SetDiagQueueName("/terrova-test.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(name_.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(diag_.ok()) << std::strerror(errno); }
+    void TearDown() override { displaySettings.DIAG = 0; }
 
-    std::vector<std::string> DiagLines() {
-        std::vector<std::string> lines;
-        DiagElement e;
-        while (DiagQueueReceive(queue_, e, 50) == 1)
-            lines.emplace_back(e.text);
-        return lines;
-    }
+    std::vector<std::string> DiagLines() { return diag_.Lines(50); }
 
-    std::string name_;
-    mqd_t queue_ = (mqd_t)-1;
+    DiagCapture diag_{"worldmap"};
 };
 
 // Bitmap bytes of a sequence of (count, value) bit segments; the rest water.
@@ -312,6 +297,24 @@ TEST_F(WorldMapTest, PelAccessorReadsColumnBitsAndRowStride) {
                  {0, 1, false},    {9, 1, false}, {3, 0, false},  {1799, 899, false}};
     for (const Case &c : cases)
         EXPECT_EQ(WorldPelIsLand(bitmap, c.column, c.row), c.land) << c.column << "," << c.row;
+}
+
+// Outside the map (and in a bitmap never unpacked) every pel is water, even
+// where the bytes around the map are all land.
+TEST_F(WorldMapTest, PelAccessorFindsWaterOutsideTheMap) {
+    WorldBitmap land;
+    ASSERT_EQ(UNPACKMAP(PackedMap(Concat({{0}, Repeat(250, 7000)})), land), UNPACK_DONE);
+    ASSERT_TRUE(WorldPelIsLand(land, 0, 0));
+    ASSERT_TRUE(WorldPelIsLand(land, WORLD_WIDTH - 1, WORLD_HEIGHT - 1));
+    const struct {
+        int32_t column, row;
+    } outside[] = {{-1, 0},          {WORLD_WIDTH, 0},  {0, -1},         {0, WORLD_HEIGHT},
+                   {WORLD_WIDTH, WORLD_HEIGHT - 1},     {-8, 5},         {INT32_MIN, 0},
+                   {INT32_MAX, 0},   {0, INT32_MIN},    {0, INT32_MAX},  {-1, WORLD_HEIGHT}};
+    for (const auto &pel : outside)
+        EXPECT_FALSE(WorldPelIsLand(land, pel.column, pel.row)) << pel.column << "," << pel.row;
+    const WorldBitmap empty;
+    EXPECT_FALSE(WorldPelIsLand(empty, 0, 0));
 }
 
 } // namespace

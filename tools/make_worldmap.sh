@@ -5,7 +5,8 @@
 # source (tools/pack_worldmap.py). The generated file is committed, so building
 # Terrova needs neither GMT nor the shoreline data; run this only to remake it.
 #
-# Needs the packages that scripts/tool-deps installs (gmt, gmt-gshhg-low, python3).
+# Needs the packages that `scripts/install-deps tools` installs (gmt,
+# gmt-gshhg-low, python3).
 #
 # Usage: tools/make_worldmap.sh [--preview FILE.png] [OUTPUT.cpp]
 set -euo pipefail
@@ -24,7 +25,7 @@ done
 
 for tool in gmt python3; do
     command -v "$tool" >/dev/null || {
-        echo "make_worldmap: $tool not found; install the packages in scripts/tool-deps" >&2
+        echo "make_worldmap: $tool not found; run scripts/install-deps tools" >&2
         exit 1
     }
 done

@@ -8,6 +8,7 @@
 
 #include "diag/diag_print.h"
 #include "geometry/fixed_trig.h"
+#include "platform/standard_colours.h"
 
 ColourSetup colourSetup;
 
@@ -30,7 +31,7 @@ bool IsBlack(const Rgb &c) {
 }
 
 void Admit(HueCandidates &hue, int32_t index, int32_t level) {
-    assert(hue.count < MAX_COLOURS);
+    if (hue.count >= MAX_COLOURS) return; // never: each entry joins a class once
     hue.list[hue.count++] = {index, level};
 }
 
@@ -184,8 +185,8 @@ int32_t NoiseRange(int32_t stepCount) {
 
 void BuildBrightnessTable(std::span<const Rgb> palette, int32_t colours,
                           std::array<int32_t, MAX_COLOURS> &brightness) {
-    assert(colours >= 0 && colours <= MAX_COLOURS);
-    assert(static_cast<std::size_t>(colours) <= palette.size());
+    colours = std::clamp<int32_t>(
+        colours, 0, static_cast<int32_t>(std::min<std::size_t>(palette.size(), MAX_COLOURS)));
     brightness.fill(0);
     for (int32_t i = 0; i < colours; i++) {
         const Rgb &c = palette[i];
@@ -212,20 +213,29 @@ int ColourSetUp(std::span<const Rgb> palette, ColourSetup &setup, bool diag, boo
     return rc;
 }
 
-void DitherChannelSetUp(DitherChannel &channel, const ShadeTable &table, int32_t stepCount,
-                        std::span<const int32_t> brightness, std::span<int32_t> errorRows,
-                        int32_t r) {
-    assert(r >= 1);
-    assert(brightness.size() >= static_cast<std::size_t>(MAX_COLOURS));
+int DitherChannelSetUp(DitherChannel &channel, const ShadeTable &table, int32_t stepCount,
+                       std::span<const int32_t> brightness, std::span<int32_t> errorRows,
+                       int32_t r) {
+    const ShadeTable shades = table; // `table` may be the channel's own
+    channel = DitherChannel();
+    // Every pick indexes the brightness table with a shade and the error rows
+    // with x + reach: refuse what would let either run outside.
+    const bool shadesAreIndexes = std::all_of(shades.begin(), shades.end(), [](int32_t index) {
+        return index >= 0 && index < MAX_COLOURS;
+    });
+    if (r < 1 || r > INT32_MAX / 4 || !shadesAreIndexes ||
+        brightness.size() < static_cast<std::size_t>(MAX_COLOURS) ||
+        errorRows.size() < 2 * DitherRowLength(r))
+        return -1;
     const std::size_t length = DitherRowLength(r);
-    assert(errorRows.size() >= 2 * length);
-    channel.shades = table;
+    channel.shades = shades;
     channel.noiseRange = NoiseRange(stepCount);
     channel.carry = 0;
     channel.reach = r + 1;
     channel.inherited = errorRows.subspan(0, length);
     channel.below = errorRows.subspan(length, length);
     channel.brightness = brightness;
+    return 0;
 }
 
 void DitherRowStart(DitherChannel &channel) {
@@ -238,7 +248,8 @@ void DitherRowEnd(DitherChannel &channel) {
 }
 
 int32_t DitherPick(DitherChannel &channel, int32_t x, int32_t level) {
-    assert(x > -channel.reach && x < channel.reach);
+    if (x <= -channel.reach || x >= channel.reach)
+        return channel.shades[static_cast<std::size_t>(std::clamp(level, 0, 255) / 2)];
     const int32_t range = channel.noiseRange;
     channel.carry += static_cast<int32_t>(LRAND(static_cast<uint32_t>(range))) - range / 2;
 

@@ -71,8 +71,8 @@ int SHADETABLE(int32_t code, const ColourTables &tables, ShadeTable &table, int3
 int32_t NoiseRange(int32_t stepCount);
 
 // Fills `brightness` with the largest component of each of the first `colours`
-// entries of `palette` (colours at most palette's size and 256); the entries
-// from `colours` on become 0.
+// entries of `palette` (colours is taken as at most palette's size and 256);
+// the entries from `colours` on become 0.
 void BuildBrightnessTable(std::span<const Rgb> palette, int32_t colours,
                           std::array<int32_t, MAX_COLOURS> &brightness);
 
@@ -131,9 +131,12 @@ constexpr std::size_t DitherRowLength(int32_t r) {
 // the channel's two rows (2 DitherRowLength(r) entries): the inherited row
 // first, then the row below. The rows keep whatever shares they hold, so a
 // pass continues the error of the rows drawn before it. The carry is 0.
-void DitherChannelSetUp(DitherChannel &channel, const ShadeTable &table, int32_t stepCount,
-                        std::span<const int32_t> brightness, std::span<int32_t> errorRows,
-                        int32_t r);
+// Returns 0, or -1 when r is below 1, a shade is no palette index (0..255),
+// `brightness` has fewer than 256 entries or `errorRows` fewer than the two
+// rows need; the channel then has no rows and picks index 0 for every pel.
+int DitherChannelSetUp(DitherChannel &channel, const ShadeTable &table, int32_t stepCount,
+                       std::span<const int32_t> brightness, std::span<int32_t> errorRows,
+                       int32_t r);
 
 // Starts a row: the carry and every share for the row below become 0.
 void DitherRowStart(DitherChannel &channel);
@@ -146,5 +149,6 @@ void DitherRowEnd(DitherChannel &channel);
 // LRAND step) to the carry, picks the shade step of carry + level + the
 // inherited error at x (clamped to 0..255, halved), and sends the error of the
 // pick on: 3/16, 5/16 and 1/16 to x - 1, x and x + 1 of the row below, the
-// rest to the next pel.
+// rest to the next pel. An x outside -r..r (or a channel that did not set up)
+// gets the shade step of the level alone: no noise, no error in or out.
 int32_t DitherPick(DitherChannel &channel, int32_t x, int32_t level);

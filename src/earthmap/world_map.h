@@ -56,10 +56,11 @@ int UNPACKMAP(WorldBitmap &bitmap, bool diag = false);
 
 // Whether pel (column, row) of an unpacked world bitmap is land.
 // column 0..WORLD_WIDTH-1 from longitude -180 eastward, row 0..WORLD_HEIGHT-1
-// from latitude -90 northward.
+// from latitude -90 northward. A pel outside the map, or of a bitmap not
+// unpacked, is water.
 inline bool WorldPelIsLand(const WorldBitmap &bitmap, int32_t column, int32_t row) {
-    assert(bitmap.bits != nullptr);
-    assert(column >= 0 && column < WORLD_WIDTH && row >= 0 && row < WORLD_HEIGHT);
+    if (bitmap.bits == nullptr) return false;
+    if (column < 0 || column >= WORLD_WIDTH || row < 0 || row >= WORLD_HEIGHT) return false;
     const uint8_t byte = bitmap.bits[static_cast<std::size_t>(row) * WORLD_ROW_BYTES + column / 8];
     return (byte >> (7 - column % 8)) & 1;
 }

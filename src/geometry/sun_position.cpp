@@ -7,6 +7,7 @@
 // remainders (year position and time of day) are non-negative.
 #include "geometry/sun_position.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <ctime>
@@ -29,10 +30,11 @@ int64_t NonNegativeRemainder(int64_t x, int64_t m) {
 }
 
 // Linear interpolation between entries day and day + 1 at `second` of the day,
-// the step truncated toward zero.
+// the step truncated toward zero. A day or second outside the table (only a
+// SolarTime not made by SolarTimeAt has one) is clamped to it.
 int32_t Interpolate(const std::array<int16_t, kSunTableDays> &table, int32_t day, int32_t second) {
-    assert(day >= 0 && day + 1 < kSunTableDays);
-    assert(second >= 0 && second < kSecondsPerDay);
+    day = std::clamp(day, 0, kSunTableDays - 2);
+    second = std::clamp<int32_t>(second, 0, kSecondsPerDay - 1);
     const int64_t step = table[day + 1] - table[day];
     return static_cast<int32_t>(table[day] + step * second / kSecondsPerDay);
 }

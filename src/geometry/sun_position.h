@@ -77,7 +77,8 @@ struct SolarTime {
 // the moment a whole number of model years later.
 SolarTime SolarTimeAt(int64_t moment);
 
-// Sun latitude (the interpolated declination, millidegrees) for a solar time.
+// Sun latitude (the interpolated declination, millidegrees) for a solar time
+// (a day or second outside the tables is taken as their nearest end).
 int32_t SunLatitude(const SolarTime &solar);
 
 // Sun longitude (millidegrees east, -180000..179995) at which it is apparent

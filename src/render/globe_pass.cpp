@@ -276,13 +276,14 @@ void SetUpLight(GlobeRun &run, const DrawState &ds, const ViewSnapshot &view) {
 }
 
 // The second part of setting up a pass, once the light is known: the three
-// dithering channels on the error array.
-void SetUpChannels(GlobeRun &run, const DrawState &ds) {
+// dithering channels on the error array. False when a channel does not set up
+// (the error array is too small).
+bool SetUpChannels(GlobeRun &run, const DrawState &ds) {
     const ColourTables &tables = colourSetup.tables;
     const std::span<const int32_t> brightness(colourSetup.brightness);
     const std::span<int32_t> errors(drawSurfaces.errorArray);
     const std::size_t rows = 2 * DitherRowLength(run.r);
-    assert(errors.size() >= 3 * rows);
+    if (errors.size() < 3 * rows) return false;
 
     // A colour code without a table of its own (none is ever set) draws white.
     ShadeTable landTable = tables.shades[HUE_WHITE], waterTable = landTable;
@@ -290,11 +291,13 @@ void SetUpChannels(GlobeRun &run, const DrawState &ds) {
     SHADETABLE(ds.mem.LANDCOLOR, tables, landTable, landSteps);
     SHADETABLE(ds.mem.WATERCOLOR, tables, waterTable, waterSteps);
     const int32_t whiteSteps = tables.stepCounts[HUE_WHITE];
-    DitherChannelSetUp(run.land, landTable, landSteps, brightness, errors.subspan(0, rows), run.r);
-    DitherChannelSetUp(run.water, waterTable, waterSteps, brightness, errors.subspan(rows, rows),
-                       run.r);
-    DitherChannelSetUp(run.starlight, tables.shades[HUE_WHITE], whiteSteps, brightness,
-                       errors.subspan(2 * rows, rows), run.r);
+    if (DitherChannelSetUp(run.land, landTable, landSteps, brightness, errors.subspan(0, rows),
+                           run.r) != 0 ||
+        DitherChannelSetUp(run.water, waterTable, waterSteps, brightness,
+                           errors.subspan(rows, rows), run.r) != 0 ||
+        DitherChannelSetUp(run.starlight, tables.shades[HUE_WHITE], whiteSteps, brightness,
+                           errors.subspan(2 * rows, rows), run.r) != 0)
+        return false;
     SetUpPelDither(run.landPel, run.land);
     SetUpPelDither(run.waterPel, run.water);
     SetUpPelDither(run.starPel, run.starlight);
@@ -306,6 +309,7 @@ void SetUpChannels(GlobeRun &run, const DrawState &ds) {
     run.waterGray = ds.mem.WATERCOLOR == COLOUR_GRAY;
     run.darkest = DarkestColourIndex(colourSetup);
     run.starlightLevel = colourSetup.starlightLevel;
+    return true;
 }
 
 // The palette index of a land pel at x of light level `level`. A gray land
@@ -571,10 +575,13 @@ int32_t WarmSqrt(int32_t n, int32_t &start) {
 }
 
 int GlobePass(DrawState &ds) {
-    assert(ds.r >= 1 && ds.r <= kMaxRadius);
-    assert(ds.world != nullptr && ds.world->bits != nullptr);
     DrawSurfaces &s = drawSurfaces;
-    assert(s.d == 2 * ds.r + 1);
+    // The rows written are 0..2r of the flatmap, from the resume point down.
+    if (ds.r < 1 || ds.r > kMaxRadius || ds.world == nullptr || ds.world->bits == nullptr ||
+        s.d != 2 * ds.r + 1 || s.rowBytes < s.d ||
+        s.flatmap.size() < static_cast<std::size_t>(s.d) * static_cast<std::size_t>(s.rowBytes) ||
+        ds.resumeRows < 0 || ds.resumeRows > s.d)
+        return kPassRefused;
     if (!colourSetup.built) SetUpColours(ds);
 
     GlobeRun run;
@@ -590,7 +597,7 @@ int GlobePass(DrawState &ds) {
     run.arcCos = ArcCosTable().data();
 
     SetUpLight(run, ds, view);
-    SetUpChannels(run, ds);
+    if (!SetUpChannels(run, ds)) return kPassRefused;
     BuildLightTable(run.light, run.lightTable);
     if (!run.lit) {
         // Without a light every level is 255, which never needs dithering.

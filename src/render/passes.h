@@ -1,13 +1,15 @@
 // The drawing passes run by the drawing thread's cycle, in this order:
 // background, grid, (graphics, text), globe. Each returns kPassComplete, or
 // kPassInterrupted when it stopped because drawInterrupt was set (its work
-// flag then stays set, so a later cycle does the work).
+// flag then stays set, so a later cycle does the work), or kPassRefused when
+// the drawing state does not fit its surfaces and nothing was drawn.
 #pragma once
 
 #include "render/draw_state.h"
 
 constexpr int kPassComplete = 0;
 constexpr int kPassInterrupted = 1;
+constexpr int kPassRefused = -1;
 
 // Refills the flatmap outside the globe disc with the remembered background
 // colour, shows it, has the window repaint the strips, clears Partback.
@@ -31,7 +33,9 @@ int GraphicsPass(DrawState &ds);
 int TextPass(DrawState &ds);
 
 // Computes every pel of the globe disc into the flatmap, top row first from
-// resumeRows, transferring rows as they are finished.
+// resumeRows, transferring rows as they are finished. Refuses a radius outside
+// 1..511, a missing world map, surfaces or error array not made for the
+// radius, and a resume point outside the disc.
 int GlobePass(DrawState &ds);
 
 // The half-width of disc row y: isqrt(r(r + 1) - y^2) with the warm-started

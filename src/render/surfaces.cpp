@@ -16,10 +16,10 @@
 
 #include "diag/diag_print.h"
 #include "model/display_settings.h"
-#include "runtime/threads.h"
 #include "platform/standard_colours.h"
 #include "platform/window_system.h"
 #include "render/drawing_thread.h"
+#include "runtime/threads.h"
 
 DrawSurfaces drawSurfaces;
 
@@ -128,9 +128,13 @@ int TransferRows(DrawState &ds, int32_t top, int32_t bottom) {
     (void)ds;
     DrawSurfaces &s = drawSurfaces;
     s.lastCopyMs = MillisecondClock();
+    // Only rows that the surfaces and the flatmap both hold.
+    const std::size_t flatRows = s.rowBytes > 0 ? s.flatmap.size() / s.rowBytes : 0;
+    const int32_t rows = static_cast<int32_t>(std::min<std::size_t>(std::max(s.d, 0), flatRows));
+    top = std::min(top, rows - 1);
+    bottom = std::max(bottom, 0);
     int32_t pendingTop = top;
     if (top < bottom) return 0;
-    assert(top < s.d && bottom >= 0);
     for (int32_t row = top; row >= bottom; row--) {
         int rc = BitmapReadRows(s.sprite, row, 1, s.merge);
         if (rc < 0) {

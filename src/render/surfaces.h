@@ -18,14 +18,15 @@ int CreateSurfaces(DrawState &ds, int32_t d);
 // Fills the overlay with pale gray, publishes it and learns transparentIndex.
 void ClearOverlay(DrawState &ds);
 
-// Merges flatmap rows top down to bottom (inclusive; nothing when top <
-// bottom) with the overlay into the mapper bitmap and copies them to the
-// window: at the bottom row, and with SHOWDRAW on whenever more than 166 ms
-// passed since the last copy. Returns after the row during which drawInterrupt
-// was found set. Returns 0, or -1 after a reported failure (drawInterrupt set).
-// Drawing thread. Each row write and each copy holds surfaceMutex; the copy
-// (WsCopyRows) only writes the window system's back buffer and never waits for
-// the window thread, so painting waits for at most one row.
+// Merges flatmap rows top down to bottom (inclusive, kept to the rows the
+// surfaces hold; nothing when top < bottom) with the overlay into the mapper
+// bitmap and copies them to the window: at the bottom row, and with SHOWDRAW
+// on whenever more than 166 ms passed since the last copy. Returns after the
+// row during which drawInterrupt was found set. Returns 0, or -1 after a
+// reported failure (drawInterrupt set). Drawing thread. Each row write and
+// each copy holds surfaceMutex; the copy (WsCopyRows) only writes the window
+// system's back buffer and never waits for the window thread, so painting
+// waits for at most one row.
 int TransferRows(DrawState &ds, int32_t top, int32_t bottom);
 
 // Releases the bitmaps and arrays (size change, program end). Any thread;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "earthmap/world_map.h"
-#include "world_map_reference.h"
+#include "support/world_map_reference.h"
 
 namespace {
 
