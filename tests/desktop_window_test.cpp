@@ -437,6 +437,24 @@ TEST_F(DesktopWindow, TheCloseButtonEndsTheProgramWithStatusZero) {
     EXPECT_EQ(e.code, 0);
 }
 
+// The menu item "Close  [E~xit]", chosen with Alt+O, X, takes the close path.
+TEST_F(DesktopWindow, TheCloseItemEndsTheProgramWithStatusZero) {
+    const std::string id = StartTerrova();
+    ASSERT_FALSE(id.empty()) << "no window";
+    Disc disc;
+    ASSERT_TRUE(WaitForGlobe(id, disc));
+    ASSERT_TRUE(Activate(id));
+    Shell("xdotool key alt+o");
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; }))
+        << "the Options menu did not open";
+    Shell("xdotool key x");
+    const Ending e = WaitForEnd(terrova_);
+    ASSERT_TRUE(e.ended) << "terrova still runs";
+    terrova_ = -1;
+    EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
+    EXPECT_EQ(e.code, 0);
+}
+
 // Lighting, Sunlight chosen with the keyboard (Alt+L, then S) puts half the
 // globe in the night: a start-up macro turns the view so that the terminator
 // runs through its centre, the night side on the right.

@@ -889,6 +889,11 @@ int ChooseFile(const char *title, const char *okText, const char *pattern, std::
         GTK_RESPONSE_CANCEL, okText, GTK_RESPONSE_ACCEPT, nullptr);
     if (!chooser) return kWsFileDialogFailed;
     gtk_window_set_position(GTK_WINDOW(chooser), GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_window_set_default_size(GTK_WINDOW(chooser), 720, 480);
+    // It opens in the current folder, where a bare MACRO name is looked up too.
+    gchar *here = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), here);
+    g_free(here);
     GList *icons = ProgramIcons();
     if (icons) {
         gtk_window_set_icon_list(GTK_WINDOW(chooser), icons);
