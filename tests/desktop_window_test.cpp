@@ -455,6 +455,23 @@ TEST_F(DesktopWindow, TheCloseItemEndsTheProgramWithStatusZero) {
     EXPECT_EQ(e.code, 0);
 }
 
+// MESSAGE from a macro: the box is shown by the window thread while the
+// macro's thread waits for the answer.
+TEST_F(DesktopWindow, AMessageFromAMacroWaitsForTheUser) {
+    const std::string macro = dir_ + "/message.trv";
+    FILE *f = std::fopen(macro.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("'message Hello from a macro'\nsay 'answered' rc\n", f);
+    std::fclose(f);
+    const std::string id = StartTerrova({"--diag", "macro", macro});
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; })) << "no message box";
+    EXPECT_EQ(ReadFile(log_).find("answered"), std::string::npos) << "the macro did not wait";
+    Shell("xdotool key Return");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(log_).find("answered 0") != std::string::npos; }))
+        << ReadFile(log_);
+}
+
 // Lighting, Sunlight chosen with the keyboard (Alt+L, then S) puts half the
 // globe in the night: a start-up macro turns the view so that the terminator
 // runs through its centre, the night side on the right.
