@@ -571,9 +571,16 @@ TEST_F(DesktopWindow, DesktopModeKeepsTheWindowBelowAnotherEvenWhenActivated) {
     ASSERT_FALSE(otherId.empty()) << "no second window";
     const unsigned long ours = std::strtoul(id.c_str(), nullptr, 10);
     const unsigned long theirs = std::strtoul(otherId.c_str(), nullptr, 10);
-    EXPECT_TRUE(WaitUntil([&] { return IsBelow(ours, theirs); })) << "not sent below";
+    auto order = [] {
+        return Shell("xprop -root _NET_CLIENT_LIST_STACKING _NET_ACTIVE_WINDOW 2>&1");
+    };
+    EXPECT_TRUE(WaitUntil([&] { return IsBelow(ours, theirs); }))
+        << "not sent below: ours " << ours << " theirs " << theirs << "\n"
+        << order();
     Shell("xdotool windowactivate " + id + " 2>/dev/null");
-    EXPECT_TRUE(WaitUntil([&] { return IsBelow(ours, theirs); })) << "not back below";
+    EXPECT_TRUE(WaitUntil([&] { return IsBelow(ours, theirs); }))
+        << "not back below: ours " << ours << " theirs " << theirs << "\n"
+        << order();
     Stop(otherPid);
 }
 
