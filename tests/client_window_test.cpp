@@ -27,6 +27,7 @@
 #include "settings/settings_string.h"
 #include "settings/settings_table.h"
 #include "settings_fields.h"
+#include "support/diag_capture.h"
 #include "ui/client_window.h"
 #include "ui/dialog_hooks.h"
 #include "ui/help_topics.h"
@@ -114,7 +115,7 @@ bool Logged(const std::string &line) {
 class ClientWindow : public testing::Test {
   protected:
     void SetUp() override {
-        SetDiagQueueName("/terrova-client-window-test.none");
+        SetDiagQueueName(kNoDiagQueue);
         WsSetImplementation(HeadlessWindowSystem());
         HeadlessReset();
         DisplaySettings &s = displaySettings;

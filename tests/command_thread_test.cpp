@@ -5,7 +5,6 @@
 // for a real drawing thread's cycle.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -16,18 +15,18 @@
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
-#include "diag/diag_queue.h"
-#include "model/display_settings.h"
+#include "macros/command_thread.h"
 #include "menus/menu_items.h"
 #include "menus/menu_model.h"
-#include "runtime/messages.h"
-#include "runtime/redraw.h"
-#include "runtime/threads.h"
-#include "macros/command_thread.h"
+#include "model/display_settings.h"
 #include "platform/headless_window.h"
 #include "platform/window_system.h"
 #include "render/drawing_thread.h"
 #include "render/surfaces.h"
+#include "runtime/messages.h"
+#include "runtime/redraw.h"
+#include "runtime/threads.h"
+#include "support/diag_capture.h"
 #include "ui/client_window.h"
 
 namespace {
@@ -40,11 +39,6 @@ intptr_t TestWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     intptr_t result = ClientWindowProc(msg, p1, p2);
     if (afterMessage && afterMessage(msg, p1)) WsPostMessage(WM_QUIT, 0, 0);
     return result;
-}
-
-std::string UniqueQueueName() {
-    static std::atomic<int> counter{0};
-    return "/terrova-cmdthr." + std::to_string(getpid()) + "." + std::to_string(counter++);
 }
 
 class CommandThreadTest : public ::testing::Test {
@@ -64,10 +58,7 @@ class CommandThreadTest : public ::testing::Test {
         ResetEvent(commandReady);
         ResetEvent(drawRequest);
         ResetMenuModel();
-        queueName_ = UniqueQueueName();
-        queue_ = DiagQueueCreate(queueName_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(queueName_);
+        ASSERT_TRUE(diag_.ok()) << std::strerror(errno);
         thread_ = std::thread(CommandThread);
         WaitEvent(commandTaken); // the thread is ready
     }
@@ -79,9 +70,6 @@ class CommandThreadTest : public ::testing::Test {
         ClearHaltFlags();
         displaySettings.DIAG = 0;
         displaySettings.ERRORBOX = 1;
-        SetDiagQueueName("/terrova-cmdthr.none");
-        mq_close(queue_);
-        mq_unlink(queueName_.c_str());
         ResetEvent(drawRequest);
         redrawPending = 0;
     }
@@ -96,17 +84,8 @@ class CommandThreadTest : public ::testing::Test {
         WsRunLoop(TestWindowProc);
     }
 
-    std::vector<std::string> DiagLines() {
-        std::vector<std::string> lines;
-        DiagElement e;
-        while (DiagQueueReceive(queue_, e, 20) == 1)
-            lines.push_back(e.text);
-        return lines;
-    }
-
+    DiagCapture diag_{"cmdthr"};
     std::thread thread_;
-    std::string queueName_;
-    mqd_t queue_ = (mqd_t)-1;
 };
 
 TEST_F(CommandThreadTest, ResultsReachTheWindowAndTheHandOverCompletes) {
@@ -133,7 +112,7 @@ TEST_F(CommandThreadTest, ResultsReachTheWindowAndTheHandOverCompletes) {
         EXPECT_TRUE(pendingCommand.empty()) << c.command;
         std::vector<std::string> expected{">> '" + c.command + "'"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
-        EXPECT_EQ(DiagLines(), expected) << c.command;
+        EXPECT_EQ(diag_.Lines(), expected) << c.command;
     }
     EXPECT_EQ(displaySettings.TEST, 1) << "the command ran";
 }
@@ -209,7 +188,7 @@ TEST_F(CommandThreadTest, StartupCommandRedrawsUnlessItsResultIsNegative) {
         HandOver(c.command);
         EXPECT_EQ(startupCommand, 0) << c.command;
         EXPECT_EQ(redrawPending != 0, c.redraw) << c.command;
-        std::vector<std::string> lines = DiagLines();
+        std::vector<std::string> lines = diag_.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Startup macro command done"), lines.end())
             << c.command;
     }

@@ -22,15 +22,11 @@
 #include "diag/diag_queue.h"
 #include "geometry/fixed_trig.h"
 #include "model/display_settings.h"
+#include "support/diag_capture.h"
 
 extern char **environ;
 
 namespace {
-
-std::string UniqueQueueName() {
-    static std::atomic<int> counter{0};
-    return "/terrova-test." + std::to_string(getpid()) + "." + std::to_string(counter++);
-}
 
 struct Received {
     std::string text;
@@ -46,29 +42,18 @@ void OnFreshThread(const std::function<void()> &body) {
 // A private queue that this process's writers use for the test's duration.
 class DiagQueueTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        name_ = UniqueQueueName();
-        queue_ = DiagQueueCreate(name_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(name_);
-    }
-    void TearDown() override {
-        SetDiagQueueName("/terrova-test.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(name_.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(diag_.ok()) << std::strerror(errno); }
 
     // Every element waiting in the queue (waits briefly for stragglers).
     std::vector<Received> Drain(int timeoutMs = 50) {
         std::vector<Received> got;
         DiagElement e;
-        while (DiagQueueReceive(queue_, e, timeoutMs) == 1)
+        while (diag_.Receive(e, timeoutMs) == 1)
             got.push_back({e.text, e.length});
         return got;
     }
 
-    std::string name_;
-    mqd_t queue_ = (mqd_t)-1;
+    DiagCapture diag_{"print"};
 };
 
 TEST_F(DiagQueueTest, LineEditingCases) {
@@ -127,7 +112,7 @@ TEST_F(DiagQueueTest, ElementCarriesTimeAndProcess) {
     time_t before = time(nullptr);
     OnFreshThread([] { DiagPrint("stamp\n"); });
     DiagElement e;
-    ASSERT_EQ(DiagQueueReceive(queue_, e, 1000), 1);
+    ASSERT_EQ(diag_.Receive(e, 1000), 1);
     EXPECT_STREQ(e.text, "stamp");
     EXPECT_EQ(e.pid, getpid());
     EXPECT_GE(e.time, before);
@@ -137,9 +122,9 @@ TEST_F(DiagQueueTest, ElementCarriesTimeAndProcess) {
 TEST_F(DiagQueueTest, PartialLineSurvivesAMissingViewer) {
     OnFreshThread([&] {
         EXPECT_EQ(DiagPrint("abc"), 3);
-        SetDiagQueueName("/terrova-test.none");
+        SetDiagQueueName(kNoDiagQueue);
         EXPECT_EQ(DiagPrint("lost\n"), 0);
-        SetDiagQueueName(name_);
+        SetDiagQueueName(diag_.name);
         EXPECT_EQ(DiagPrint("def\n"), 4);
     });
     std::vector<Received> got = Drain();
@@ -152,7 +137,7 @@ TEST_F(DiagQueueTest, PartialLineSurvivesAMissingViewer) {
 // standard error gets every line either way.
 TEST_F(DiagQueueTest, FullQueueDropsWholeLinesAndReportsThem) {
     mq_attr attr{};
-    ASSERT_EQ(mq_getattr(queue_, &attr), 0);
+    ASSERT_EQ(mq_getattr(diag_.queue, &attr), 0);
     ASSERT_LE(attr.mq_maxmsg, 10);
     SetDiagEcho(true);
     testing::internal::CaptureStderr();
@@ -198,7 +183,7 @@ TEST_F(DiagQueueTest, ManyWritersSlowReaderLinesStayWhole) {
     constexpr int kWriters = 8;
     constexpr int kLinesEach = 2000;
     mq_attr attr{};
-    ASSERT_EQ(mq_getattr(queue_, &attr), 0);
+    ASSERT_EQ(mq_getattr(diag_.queue, &attr), 0);
 
     SetDiagEcho(true);
     testing::internal::CaptureStderr();
@@ -209,12 +194,12 @@ TEST_F(DiagQueueTest, ManyWritersSlowReaderLinesStayWhole) {
         // lines are dropped for certain; then read slowly.
         mq_attr now{};
         for (int i = 0; i < 10000 && writersDone.load() < kWriters; i++) {
-            if (mq_getattr(queue_, &now) == 0 && now.mq_curmsgs >= attr.mq_maxmsg) break;
+            if (mq_getattr(diag_.queue, &now) == 0 && now.mq_curmsgs >= attr.mq_maxmsg) break;
             usleep(1000);
         }
         DiagElement e;
         for (;;) {
-            int got = DiagQueueReceive(queue_, e, 100);
+            int got = diag_.Receive(e, 100);
             if (got == 1) {
                 received.push_back(e.text);
                 usleep(200);
@@ -292,13 +277,13 @@ TEST_F(DiagQueueTest, ManyWritersSlowReaderLinesStayWhole) {
 
 TEST_F(DiagQueueTest, QueueOfAnotherUserIsIgnored) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the queue away";
-    ASSERT_EQ(fchown(queue_, 12345, static_cast<gid_t>(-1)), 0) << std::strerror(errno);
+    ASSERT_EQ(fchown(diag_.queue, 12345, static_cast<gid_t>(-1)), 0) << std::strerror(errno);
     OnFreshThread([] { EXPECT_EQ(DiagPrint("secret\n"), 0); });
     EXPECT_TRUE(Drain().empty());
 }
 
 TEST(DiagPrintNoViewer, ReturnsZeroAndFormatsNothing) {
-    SetDiagQueueName("/terrova-test.none");
+    SetDiagQueueName(kNoDiagQueue);
     OnFreshThread([] {
         EXPECT_EQ(DiagPrint("nothing %s\n", "here"), 0);
         EXPECT_EQ(DiagPrint("%s", std::string(400, 'z').c_str()), 0);
@@ -306,7 +291,7 @@ TEST(DiagPrintNoViewer, ReturnsZeroAndFormatsNothing) {
 }
 
 TEST(DiagPrintNoViewer, EchoCopiesFinishedLinesToStandardError) {
-    SetDiagQueueName("/terrova-test.none");
+    SetDiagQueueName(kNoDiagQueue);
     SetDiagEcho(true);
     testing::internal::CaptureStderr();
     OnFreshThread([] {
@@ -449,7 +434,7 @@ bool WaitForQueue(const std::string &name) {
 }
 
 TEST(DiagViewer, ShowsLinesOfAnotherProcessAndRemovesTheQueue) {
-    std::string name = UniqueQueueName();
+    std::string name = UniqueDiagQueueName("viewer");
     Viewer v = StartViewer({"-n", "2", "--raw", "--queue", name});
     ASSERT_TRUE(WaitForQueue(name));
 
@@ -470,12 +455,12 @@ TEST(DiagViewer, ShowsLinesOfAnotherProcessAndRemovesTheQueue) {
 }
 
 TEST(DiagViewer, StampsLinesWithTimeAndProcess) {
-    std::string name = UniqueQueueName();
+    std::string name = UniqueDiagQueueName("viewer");
     Viewer v = StartViewer({"-n", "1", "--queue", name});
     ASSERT_TRUE(WaitForQueue(name));
     SetDiagQueueName(name);
     OnFreshThread([] { DiagPrint("stamped\n"); });
-    SetDiagQueueName("/terrova-test.none");
+    SetDiagQueueName(kNoDiagQueue);
     std::string out = ReadAll(v.out);
     ReadAll(v.err);
     EXPECT_EQ(WaitExit(v.pid), 0);
@@ -483,11 +468,13 @@ TEST(DiagViewer, StampsLinesWithTimeAndProcess) {
     ASSERT_GE(out.size(), 9u);
     EXPECT_EQ(out[2], ':');
     EXPECT_EQ(out[5], ':');
-    EXPECT_EQ(out.substr(8), " " + std::to_string(getpid()) + " stamped\n");
+    std::string expected = " ";
+    expected.append(std::to_string(getpid())).append(" stamped\n");
+    EXPECT_EQ(out.substr(8), expected);
 }
 
 TEST(DiagViewer, SecondViewerIsRefusedAndSignalEndsTheFirst) {
-    std::string name = UniqueQueueName();
+    std::string name = UniqueDiagQueueName("viewer");
     Viewer first = StartViewer({"--queue", name});
     ASSERT_TRUE(WaitForQueue(name));
 
@@ -507,7 +494,7 @@ TEST(DiagViewer, SecondViewerIsRefusedAndSignalEndsTheFirst) {
 // A viewer that takes over a queue left by one that crashed says how many
 // lines were waiting in it, then shows them.
 TEST(DiagViewer, TakesOverAQueueLeftBehind) {
-    std::string name = UniqueQueueName();
+    std::string name = UniqueDiagQueueName("viewer");
     mqd_t left = DiagQueueCreate(name); // as if a viewer had crashed
     ASSERT_NE(left, (mqd_t)-1);
     mq_close(left);
@@ -516,7 +503,7 @@ TEST(DiagViewer, TakesOverAQueueLeftBehind) {
         DiagPrint("waiting\n");
         DiagPrint("and waiting\n");
     });
-    SetDiagQueueName("/terrova-test.none");
+    SetDiagQueueName(kNoDiagQueue);
 
     Viewer v = StartViewer({"-n", "2", "--raw", "--queue", name});
     EXPECT_EQ(ReadAll(v.out), "waiting\nand waiting\n");
@@ -529,7 +516,7 @@ TEST(DiagViewer, TakesOverAQueueLeftBehind) {
 // Control and escape bytes of a line are shown as \xHH, whether DiagPrint
 // stored them or another writer of this user put them on the queue.
 TEST(DiagViewer, ShowsControlBytesEscaped) {
-    std::string name = UniqueQueueName();
+    std::string name = UniqueDiagQueueName("viewer");
     Viewer v = StartViewer({"-n", "3", "--raw", "--queue", name});
     ASSERT_TRUE(WaitForQueue(name));
     SetDiagQueueName(name);
@@ -537,7 +524,7 @@ TEST(DiagViewer, ShowsControlBytesEscaped) {
         DiagPrint("clear \x1b[2J\x1b]0;title\x07 done\n");
         DiagPrint("del \x7f \xc2\xb0\n");
     });
-    SetDiagQueueName("/terrova-test.none");
+    SetDiagQueueName(kNoDiagQueue);
     mqd_t q = mq_open(name.c_str(), O_WRONLY);
     ASSERT_NE(q, (mqd_t)-1) << std::strerror(errno);
     DiagElement e{};
@@ -557,7 +544,7 @@ TEST(DiagViewer, ShowsControlBytesEscaped) {
 
 TEST(DiagViewer, StopSignalsEndItCleanly) {
     for (int sig : {SIGINT, SIGTERM}) {
-        std::string name = UniqueQueueName();
+        std::string name = UniqueDiagQueueName("viewer");
         Viewer v = StartViewer({"--queue", name});
         ASSERT_TRUE(WaitForQueue(name));
         kill(v.pid, sig);
@@ -633,7 +620,7 @@ TEST(DiagViewer, LockFolder) {
         c.prepare(folder);
         std::vector<std::string> env =
             EnvironmentWith({"XDG_RUNTIME_DIR", "TMPDIR"}, {c.env + folder});
-        std::string name = UniqueQueueName();
+        std::string name = UniqueDiagQueueName("viewer");
         Viewer v = StartViewer({"--queue", name}, &env);
         if (c.lockFolder.empty()) {
             EXPECT_EQ(WaitExitWithin(v.pid), 1) << c.what;
@@ -667,7 +654,7 @@ TEST(DiagViewer, LockFolder) {
 // says so, naming the queue, and leaves it alone.
 TEST(DiagViewer, QueueOfAnotherUserIsNamed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the queue away";
-    std::string name = UniqueQueueName();
+    std::string name = UniqueDiagQueueName("viewer");
     mqd_t q = DiagQueueCreate(name);
     ASSERT_NE(q, (mqd_t)-1);
     ASSERT_EQ(fchown(q, 12345, static_cast<gid_t>(-1)), 0) << std::strerror(errno);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "diag/diag_print.h"
@@ -33,6 +32,7 @@
 #include "runtime/threads.h"
 #include "support/built_in_world.h"
 #include "support/globe_reference.h"
+#include "support/render_process.h"
 
 namespace {
 
@@ -772,18 +772,10 @@ TEST(GlobePassRun, FlatGlobeOf199PelsReportsTheLimbArcCosineOnce) {
     EXPECT_EQ(LSQRT(99 * 1024), 318);
     EXPECT_EQ(1000 * (32 * -10) / 318, -1006);
 
-    const std::string command = std::string(TERROVA_BIN_DIR) +
-                                "/terrova-render -s 200x200 --diag -c 'set diag on' -o /dev/null"
-                                " --timezone '0 +0:00 UTC' 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const RendererRun run =
+        RunRenderer("-s 200x200 --diag -c 'set diag on' -o /dev/null --timezone '0 +0:00 UTC'");
+    const std::string &output = run.output;
+    ASSERT_EQ(run.status, 0) << output;
     const std::size_t complaint = output.find("Bad value to LACOS: -1006\n");
     ASSERT_NE(complaint, std::string::npos) << output;
     EXPECT_EQ(output.find("Bad value to LACOS", complaint + 1), std::string::npos) << output;

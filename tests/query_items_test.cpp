@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <mqueue.h>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -23,7 +21,6 @@
 #include "commands/interpreter.h"
 #include "commands/item_text.h"
 #include "diag/diag_print.h"
-#include "diag/diag_queue.h"
 #include "geometry/sun_position.h"
 #include "menus/menu_model.h"
 #include "model/display_settings.h"
@@ -34,6 +31,7 @@
 #include "platform/window_system.h"
 #include "runtime/redraw.h"
 #include "settings/settings_table.h"
+#include "support/diag_capture.h"
 
 namespace {
 
@@ -52,21 +50,11 @@ int64_t FixedClock() {
 class QueryItems : public testing::Test {
   protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        queueName_ =
-            "/terrova-query-test." + std::to_string(getpid()) + "." + std::to_string(counter++);
-        queue_ = DiagQueueCreate(queueName_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(queueName_);
+        ASSERT_TRUE(diag_.ok()) << std::strerror(errno);
         ResetSettings();
         SetUniversalClock(&FixedClock);
     }
-    void TearDown() override {
-        SetUniversalClock(nullptr);
-        SetDiagQueueName("/terrova-query-test.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(queueName_.c_str());
-    }
+    void TearDown() override { SetUniversalClock(nullptr); }
 
     // The settings of every test's start; the fixed clock at the solstice noon.
     static void ResetSettings() {
@@ -88,16 +76,9 @@ class QueryItems : public testing::Test {
     }
 
     // The texts of every diagnostic line written so far.
-    std::vector<std::string> Lines() {
-        std::vector<std::string> got;
-        DiagElement e;
-        while (DiagQueueReceive(queue_, e, 50) == 1)
-            got.emplace_back(e.text);
-        return got;
-    }
+    std::vector<std::string> Lines() { return diag_.Lines(50); }
 
-    std::string queueName_;
-    mqd_t queue_ = (mqd_t)-1;
+    DiagCapture diag_{"query"};
 };
 
 std::string ValueOf(const char *item) {

@@ -5,40 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "geometry/sun_position.h"
 #include "model/display_settings.h"
 #include "platform/png_file.h"
+#include "support/render_process.h"
 
 namespace {
 
-const std::string kRenderer = std::string(TERROVA_BIN_DIR) + "/terrova-render";
-
-struct RendererRun {
-    int status = -1;
-    std::string output; // standard output and error together
-};
-
-// Runs a shell command line, collecting its standard output.
-RendererRun RunShell(const std::string &command) {
-    RendererRun run;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-RendererRun RunRenderer(const std::string &arguments) {
-    return RunShell(kRenderer + " " + arguments + " 2>&1");
-}
+const std::string kRenderer = RendererPath();
 
 std::string TempPath(const std::string &name) {
     return testing::TempDir() + "terrova-" + std::to_string(getpid()) + "-" + name;

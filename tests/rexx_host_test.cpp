@@ -17,11 +17,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
-#include <mqueue.h>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +34,9 @@
 #include "platform/window_system.h"
 #include "runtime/messages.h"
 #include "runtime/threads.h"
+#include "support/diag_capture.h"
+#include "support/recording_window.h"
+#include "support/render_process.h"
 #include "ui/client_window.h"
 
 namespace {
@@ -55,79 +55,31 @@ std::future<int32_t> RunOnThread(std::function<int32_t()> work) {
     return future;
 }
 
-struct Recorded {
-    std::mutex lock;
-    std::vector<uint32_t> posted;
-    std::vector<std::string> boxes;
-};
-Recorded recorded;
-
-int RecordPost(uint32_t msg, intptr_t, intptr_t) {
-    std::lock_guard<std::mutex> guard(recorded.lock);
-    recorded.posted.push_back(msg);
-    return 0;
-}
-
-int RecordBox(const char *, const char *text, BoxIcon, BoxButtons) {
-    std::lock_guard<std::mutex> guard(recorded.lock);
-    recorded.boxes.push_back(text);
-    return 0;
-}
-
-WindowSystemOps RecordingOps() {
-    WindowSystemOps ops = *HeadlessWindowSystem();
-    ops.postMessage = RecordPost;
-    ops.messageBox = RecordBox;
-    return ops;
-}
-const WindowSystemOps kRecordingOps = RecordingOps();
-
 class RexxHost : public ::testing::Test {
   protected:
     void SetUp() override {
-        WsSetImplementation(&kRecordingOps);
-        {
-            std::lock_guard<std::mutex> guard(recorded.lock);
-            recorded.posted.clear();
-            recorded.boxes.clear();
-        }
+        WsSetImplementation(RecordingWindowSystem());
+        ForgetRecorded();
         ClearHaltFlags();
         InstallMacroHost();
         displaySettings.ERRORBOX = 1;
         displaySettings.DIAG = 0;
-        static std::atomic<int> counter{0};
-        queueName_ = "/terrova-rexx." + std::to_string(getpid()) + "." + std::to_string(counter++);
-        queue_ = DiagQueueCreate(queueName_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(queueName_);
+        ASSERT_TRUE(diag_.ok()) << std::strerror(errno);
     }
     void TearDown() override {
         ClearHaltFlags();
         displaySettings.DIAG = 0;
-        SetDiagQueueName("/terrova-rexx.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(queueName_.c_str());
         WsSetImplementation(nullptr);
     }
-    // The diagnostic lines written so far, without their line ends.
-    std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        DiagElement e;
-        while (DiagQueueReceive(queue_, e, 50) == 1) {
-            std::string text(e.text, e.length);
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
-                text.pop_back();
-            lines.push_back(text);
-        }
-        return lines;
-    }
+    // The diagnostic lines written so far.
+    std::vector<std::string> Lines() { return diag_.Lines(50); }
     // Reads diagnostic lines until one holds `text` (true) or `seconds` pass
     // (false); every line read is added to `seen`.
     bool WaitForLine(const std::string &text, int seconds, std::vector<std::string> &seen) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         DiagElement e;
         while (std::chrono::steady_clock::now() < end) {
-            if (DiagQueueReceive(queue_, e, 50) != 1) continue;
+            if (diag_.Receive(e, 50) != 1) continue;
             std::string line(e.text, e.length);
             while (!line.empty() && (line.back() == '\n' || line.back() == '\0'))
                 line.pop_back();
@@ -136,19 +88,16 @@ class RexxHost : public ::testing::Test {
         }
         return false;
     }
-    static std::vector<std::string> Boxes() {
-        std::lock_guard<std::mutex> guard(recorded.lock);
-        return recorded.boxes;
-    }
+    // The texts of the message boxes shown.
+    static std::vector<std::string> Boxes() { return RecordedBoxTexts(); }
+    // The posts of `msg`.
     static std::vector<uint32_t> Posted(uint32_t msg) {
-        std::lock_guard<std::mutex> guard(recorded.lock);
         std::vector<uint32_t> out;
-        for (uint32_t m : recorded.posted)
+        for (uint32_t m : RecordedMessages())
             if (m == msg) out.push_back(m);
         return out;
     }
-    std::string queueName_;
-    mqd_t queue_ = (mqd_t)-1;
+    DiagCapture diag_{"rexx"};
 };
 
 TEST_F(RexxHost, ResultsOfMacros) {
@@ -174,18 +123,18 @@ TEST_F(RexxHost, ResultsOfMacros) {
          6,
          {"Sorry, REXX error 6 running macro '" + kMacros + "syntax.trv' with arguments '1 2'"}},
     };
+    std::size_t starts = 0, ends = 0;
     for (const Case &c : cases) {
-        {
-            std::lock_guard<std::mutex> guard(recorded.lock);
-            recorded.boxes.clear();
-        }
+        ForgetRecorded();
         EXPECT_EQ(RunCommand("macro " + kMacros + c.command), c.result) << c.command;
         EXPECT_EQ(Boxes(), c.boxes) << c.command;
         EXPECT_EQ(MacroDepth(), 0);
+        starts += Posted(UM_MACROSTART).size();
+        ends += Posted(UM_MACROEND).size();
     }
     // Every outermost macro was announced and ended once.
-    EXPECT_EQ(Posted(UM_MACROSTART).size(), std::size(cases));
-    EXPECT_EQ(Posted(UM_MACROEND).size(), std::size(cases));
+    EXPECT_EQ(starts, std::size(cases));
+    EXPECT_EQ(ends, std::size(cases));
 }
 
 // An error deep in calls is reported as any other: REXX's traceback of it,
@@ -314,10 +263,7 @@ TEST_F(RexxHost, OnlyRegularFilesRun) {
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << std::strerror(errno);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     for (const std::string &file : {dir, fifo, std::string("/dev/zero")}) {
-        {
-            std::lock_guard<std::mutex> guard(recorded.lock);
-            recorded.boxes.clear();
-        }
+        ForgetRecorded();
         auto run = RunOnThread([file] { return RunMacro(file, ""); });
         const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         EXPECT_TRUE(ended) << file;
@@ -405,7 +351,7 @@ TEST_F(RexxHost, HaltEndsEveryNestedLevel) {
         DiagElement e;
         for (;;) {
             const bool finished = done; // read before a last empty receive
-            if (DiagQueueReceive(queue_, e, 20) == 1)
+            if (diag_.Receive(e, 20) == 1)
                 echo += std::string(e.text, e.length) + "\n";
             else if (finished)
                 break;
@@ -552,18 +498,6 @@ TEST(MacroOnCommandThread, HaltFromTheWindowEndsTheMacro) {
 // error 11 on the real command thread (it overflowed the thread's stack and
 // killed the program); the thread goes on taking macros, and the guard holds
 // again for the next runaway one.
-std::vector<std::string> guardBoxes;
-int RecordGuardBox(const char *, const char *text, BoxIcon, BoxButtons) {
-    guardBoxes.push_back(text);
-    return 0;
-}
-WindowSystemOps GuardOps() {
-    WindowSystemOps ops = *HeadlessWindowSystem();
-    ops.messageBox = RecordGuardBox;
-    return ops;
-}
-const WindowSystemOps kGuardOps = GuardOps();
-
 intptr_t QuitOnDoneWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
     const intptr_t result = ClientWindowProc(msg, p1, p2);
     if (msg == UM_COMMANDDONE) WsPostMessage(WM_QUIT, 0, 0);
@@ -571,7 +505,7 @@ intptr_t QuitOnDoneWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
 }
 
 TEST(MacroOnCommandThread, RunawayRecursionEndsWithAnError) {
-    WsSetImplementation(&kGuardOps);
+    WsSetImplementation(BoxRecordingWindowSystem());
     HeadlessReset();
     InstallMacroHost();
     displaySettings.ERRORBOX = 1;
@@ -596,12 +530,12 @@ TEST(MacroOnCommandThread, RunawayRecursionEndsWithAnError) {
         {"macro " + deep + " again", kStackFullError, {report + "again'"}},
     };
     for (const Case &c : cases) {
-        guardBoxes.clear();
+        ForgetRecorded();
         SetPendingCommand(c.command);
         WsPostMessage(UM_RUNCOMMAND, 0, 0);
         WsRunLoop(QuitOnDoneWindowProc);
         EXPECT_EQ(CommandWindowSnapshot().lastResult, c.result) << c.command;
-        EXPECT_EQ(guardBoxes, c.boxes) << c.command;
+        EXPECT_EQ(RecordedBoxTexts(), c.boxes) << c.command;
     }
     EndCommandThread();
     thread.join();
@@ -612,34 +546,14 @@ TEST(MacroOnCommandThread, RunawayRecursionEndsWithAnError) {
 // terrova-render -m: the macro runs after the commands, its marks are in
 // the picture, its SAY lines reach standard error with --diag, and a
 // non-zero result makes the exit status 1.
-struct RenderRun {
-    int status = -1;
-    std::string output;
-};
-
-RenderRun Render(const std::string &arguments) {
-    RenderRun run;
-    const std::string command =
-        std::string(TERROVA_BIN_DIR) + "/terrova-render " + arguments + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 TEST(RenderMacro, MacroDrawsIntoThePicture) {
     const std::string plain = testing::TempDir() + "terrova-m-plain.png";
     const std::string drawn = testing::TempDir() + "terrova-m-drawn.png";
     const std::string common = " -s 201x201 --timezone \"0 +0:00 UTC\" --settings "
                                "\"0 0 +0 10111 001001110 0000 300 GRAY DARKRED 0 GREEN BLUE\"";
-    RenderRun run = Render("-o " + plain + common);
+    RendererRun run = RunRenderer("-o " + plain + common);
     ASSERT_EQ(run.status, 0) << run.output;
-    run = Render("-o " + drawn + common + " --diag -m \"" + kMacros + "draw_line 20\"");
+    run = RunRenderer("-o " + drawn + common + " --diag -m \"" + kMacros + "draw_line 20\"");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("drew at 20"), std::string::npos) << run.output;
     PngPicture p, q;
@@ -655,14 +569,14 @@ TEST(RenderMacro, MacroDrawsIntoThePicture) {
             changed++;
     EXPECT_GT(changed, 20) << "the macro's line is in the picture";
 
-    run = Render("-o " + drawn + common + " -m \"" + kMacros + "return5\"");
+    run = RunRenderer("-o " + drawn + common + " -m \"" + kMacros + "return5\"");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("command 'macro " + kMacros + "return5' returned 5"),
               std::string::npos)
         << run.output;
 
     // A runaway recursion ends with REXX error 11; the program lives on.
-    run = Render("-o " + drawn + common + " -m \"" + kMacros + "recurse_deep\"");
+    run = RunRenderer("-o " + drawn + common + " -m \"" + kMacros + "recurse_deep\"");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("command 'macro " + kMacros + "recurse_deep' returned 11"),
               std::string::npos)

@@ -5,11 +5,9 @@
 // thread's priority and redraw requests.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <mqueue.h>
 #include <mutex>
 #include <sched.h>
 #include <string>
@@ -19,18 +17,18 @@
 #include <vector>
 
 #include "commands/command_handlers.h"
-#include "model/font_table.h"
 #include "diag/diag_print.h"
-#include "diag/diag_queue.h"
-#include "model/display_settings.h"
 #include "menus/menu_model.h"
+#include "model/display_settings.h"
+#include "model/font_table.h"
+#include "platform/headless_window.h"
+#include "platform/window_system.h"
 #include "runtime/messages.h"
 #include "runtime/redraw.h"
 #include "runtime/threads.h"
-#include "platform/headless_window.h"
-#include "platform/window_system.h"
-#include "settings_fields.h"
 #include "settings/settings_table.h"
+#include "settings_fields.h"
+#include "support/diag_capture.h"
 
 namespace {
 
@@ -54,21 +52,13 @@ struct Case {
 class SetItems : public testing::Test {
   protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        queueName_ =
-            "/terrova-set-test." + std::to_string(getpid()) + "." + std::to_string(counter++);
-        queue_ = DiagQueueCreate(queueName_);
-        ASSERT_NE(queue_, (mqd_t)-1) << std::strerror(errno);
-        SetDiagQueueName(queueName_);
+        ASSERT_TRUE(diag_.ok()) << std::strerror(errno);
         WsSetImplementation(HeadlessWindowSystem());
         ResetSettings();
     }
     void TearDown() override {
         UpdateTimer(false, TimerReason::Refresh);
         HeadlessReset();
-        SetDiagQueueName("/terrova-set-test.none");
-        if (queue_ != (mqd_t)-1) mq_close(queue_);
-        mq_unlink(queueName_.c_str());
     }
 
     void ResetSettings() {
@@ -104,13 +94,7 @@ class SetItems : public testing::Test {
     }
 
     // The texts of every diagnostic line written since the last call.
-    std::vector<std::string> Lines() {
-        std::vector<std::string> got;
-        DiagElement e;
-        while (DiagQueueReceive(queue_, e, 20) == 1)
-            got.emplace_back(e.text);
-        return got;
-    }
+    std::vector<std::string> Lines() { return diag_.Lines(20); }
 
     // Runs each case from the same starting settings: result, messages,
     // exactly the fields changed, and a redraw request only when the view moved.
@@ -127,8 +111,7 @@ class SetItems : public testing::Test {
         }
     }
 
-    std::string queueName_;
-    mqd_t queue_ = (mqd_t)-1;
+    DiagCapture diag_{"set"};
 };
 
 TEST_F(SetItems, ItemNamesAndWordValues) {

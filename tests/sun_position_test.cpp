@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,8 @@
 #include "diag/diag_queue.h"
 #include "geometry/sun_position.h"
 #include "platform/no_value.h"
+#include "support/diag_capture.h"
+#include "support/render_process.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(SunPosition, LocalClockIsUniversalTimePlusTheZonesOffset) {
 
 TEST_F(SunPosition, DiagTracesDaylightSavingEquationOfTimeAndNoon) {
     const std::string savedQueueName = DiagQueueName();
-    SetDiagQueueName("/terrova-sun-test.none");
+    SetDiagQueueName(kNoDiagQueue);
     SetDiagEcho(true);
     int32_t latitude = 0;
     int32_t longitude = 0;
@@ -342,24 +343,18 @@ TEST(LocalClock, TheMachinesZoneDoesNotEnter) {
 // The same through the real program: terrova-render told "+1:00 +0:00 CET"
 // reports the same sub-solar longitude on a machine in any zone.
 TEST(LocalClock, RendererShowsTheSameSunInEveryMachineZone) {
-    const std::string renderer = std::string(TERROVA_BIN_DIR) + "/terrova-render";
     const char *machineZones[] = {"UTC0", "CET-1", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30",
                                   "PST8PDT,M3.2.0,M11.1.0"};
     std::vector<double> longitudes;
     for (const char *tz : machineZones) {
         SCOPED_TRACE(tz);
-        const std::string command = std::string("TZ='") + tz + "' " + renderer +
-                                    " -s 20x20 --timezone '+1:00 +0:00 CET' --diag -o /dev/null"
-                                    " -c 'set errorbox off' -c 'query sunlon' 2>&1";
-        FILE *pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        std::string command = "TZ='";
+        command.append(tz).append("' ").append(RendererPath());
+        command.append(" -s 20x20 --timezone '+1:00 +0:00 CET' --diag -o /dev/null"
+                       " -c 'set errorbox off' -c 'query sunlon' 2>&1");
+        const RendererRun run = RunShell(command);
+        const std::string &output = run.output;
+        ASSERT_EQ(run.status, 0) << output;
         const std::size_t at = output.find("SUNLON ");
         ASSERT_NE(at, std::string::npos) << output;
         longitudes.push_back(std::strtod(output.c_str() + at + 7, nullptr));

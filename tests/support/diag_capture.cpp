@@ -7,13 +7,17 @@
 
 #include "diag/diag_print.h"
 
-DiagCapture::DiagCapture(std::string_view what) {
+std::string UniqueDiagQueueName(std::string_view what) {
     static std::atomic<int> counter{0};
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
     // the insert that "literal" + std::string makes.
-    name = "/terrova-test.";
+    std::string name = "/terrova-test.";
     name.append(what).append(".").append(std::to_string(getpid()));
     name.append(".").append(std::to_string(counter++));
+    return name;
+}
+
+DiagCapture::DiagCapture(std::string_view what) : name(UniqueDiagQueueName(what)) {
     queue = DiagQueueCreate(name);
     if (ok()) SetDiagQueueName(name);
 }

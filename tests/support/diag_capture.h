@@ -22,9 +22,14 @@
 // viewer creates.
 constexpr std::string_view kNoDiagQueue = "/terrova-test.none";
 
+// A queue name no other test program and no earlier call of this process
+// uses: "/terrova-test.<what>.<pid>.<n>". For a test that lets another
+// process (the viewer) create the queue. Any thread.
+std::string UniqueDiagQueueName(std::string_view what);
+
 struct DiagCapture {
-    // Creates the queue "/terrova-test.<what>.<pid>.<n>" and points DiagPrint
-    // at it. ok() tells whether the queue could be made (errno then set).
+    // Creates the queue UniqueDiagQueueName(what) and points DiagPrint at it. ok() tells whether
+    // the queue could be made (errno then set).
     explicit DiagCapture(std::string_view what = "diag");
     ~DiagCapture();
     DiagCapture(const DiagCapture &) = delete;

@@ -45,6 +45,15 @@ const WindowSystemOps *RecordingWindowSystem() {
     return &ops;
 }
 
+const WindowSystemOps *BoxRecordingWindowSystem() {
+    static const WindowSystemOps ops = [] {
+        WindowSystemOps o = *HeadlessWindowSystem();
+        o.messageBox = RecordBox;
+        return o;
+    }();
+    return &ops;
+}
+
 void ForgetRecorded() {
     Recorded &r = TheRecord();
     std::lock_guard<std::mutex> guard(r.lock);

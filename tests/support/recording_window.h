@@ -1,7 +1,9 @@
 // The headless window with posting and message boxes recorded: a test sets
 // RecordingWindowSystem() as the window-system implementation and reads back
-// which messages were posted and which boxes were shown, in order. Everything
-// else is the headless twin's. Posting and boxes may come from any thread.
+// which messages were posted and which boxes were shown, in order; or, where
+// the headless loop must get what is posted, BoxRecordingWindowSystem(), which
+// records the boxes only. Everything else is the headless twin's. Posting and
+// boxes may come from any thread.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,10 @@ struct RecordedBox {
 // The operations table: HeadlessWindowSystem() with postMessage and messageBox
 // recording instead (posted messages do not reach the headless loop).
 const WindowSystemOps *RecordingWindowSystem();
+
+// HeadlessWindowSystem() with only messageBox recording instead: posted
+// messages reach the headless loop as usual.
+const WindowSystemOps *BoxRecordingWindowSystem();
 
 // Forgets everything recorded so far.
 void ForgetRecorded();
