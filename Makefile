@@ -5,7 +5,7 @@ CMAKE ?= cmake
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
 # What `make run` builds: the programs, nothing else.
-PROGRAMS := terrova-render terrova-diag
+PROGRAMS := terrova terrova-render terrova-diag
 
 # Every build the tests and fuzzers use: asserts live whatever the build type,
 # and warnings stop the build.
@@ -36,9 +36,15 @@ build: deps
 # system's time zone.
 RUN_SETTINGS ?= 0 0 +0 10111 001001110 1100 300 GRAY DARKRED 6 GREEN BLUE
 
+# With a display the desktop program starts; without one the batch renderer
+# draws the picture.
 run: build
-	build/apps/terrova-render -o terrova.png --settings "$(RUN_SETTINGS)"
-	@echo "Wrote $(CURDIR)/terrova.png"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		build/apps/terrova; \
+	else \
+		build/apps/terrova-render -o terrova.png --settings "$(RUN_SETTINGS)" && \
+		echo "Wrote $(CURDIR)/terrova.png (no display: with one, make run starts build/apps/terrova)"; \
+	fi
 
 test: test-normal test-asan
 
