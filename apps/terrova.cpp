@@ -27,6 +27,7 @@
 #include "runtime/redraw.h"
 #include "startup/startup.h"
 #include "ui/client_window.h"
+#include "ui/dialog_hooks.h"
 #include "ui/placement.h"
 #include "ui/profile_hooks.h"
 #include "ui/window_menus.h"
@@ -70,24 +71,22 @@ void OnTerminationSignal(int) {
 }
 
 // The start-up once the loop runs: the start-up commands; the window placed
-// (full screen, or where the creation put it, shown with the program's
-// icon); desktop mode or the window made active; the first drawing; the
-// start-up macro.
+// (full screen, or at the window position in the saved state, with the
+// program's icon); desktop mode or the window made active; the first
+// drawing; the start-up macro, or else the command dialog made ready.
 void OnStartup() {
     RunStartupCommands();
     SetWindowReady(true);
-    if (switches.fullScreenAtStart) {
+    if (switches.fullScreenAtStart)
         MakeFullScreen();
-    } else {
-        WsSetFrameIcon(true);
-        WsFrameAction(WsFrameOp::Show);
-    }
+    else
+        PlaceWindowAtStart();
     if (displaySettings.DESKTOP)
         EnterDesktopMode();
     else
         WsFrameAction(WsFrameOp::Activate);
     RequestRedraw();
-    StartStartupMacro(switches);
+    if (!StartStartupMacro(switches)) CommandDialogReady();
 }
 
 // The client window procedure of the desktop program: the shared one, with
@@ -144,23 +143,26 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    // The frame, created hidden with its menus at the shell's default place.
-    WsRect frame;
+    // The frame, created hidden with its menus; the modeless dialogs; then
+    // the profile's reads in the creation's order (window position and
+    // state, the calculator's fixed point, the time zone, the saved
+    // settings), and the frame placed at the window position so that the
+    // client size is the one the first drawing will have.
     int32_t screenWidth = 0, screenHeight = 0;
     WsScreenSize(screenWidth, screenHeight);
     GtkCreateMainWindow();
     if (CreateWindowMenus() != 0) std::fprintf(stderr, "terrova: the menus could not be built\n");
-    WsDefaultPlacement(frame);
-    WsPlaceFrame(frame);
+    CreateModelessDialogs();
+    ProfileReads reads;
+    ClientStart start;
+    ReadClientProfile(reads, start);
+    WsPlaceFrame(WindowPositionRect());
     int32_t clientWidth = 0, clientHeight = 0;
     WsClientSize(clientWidth, clientHeight);
-    TimeZoneValue zone = SystemTimeZone(time(nullptr));
-    ClientStart start;
     start.clientWidth = clientWidth;
     start.clientHeight = clientHeight;
     start.screenWidth = screenWidth;
     start.screenHeight = screenHeight;
-    start.timeZone = &zone;
     const StartupSettings recorded = SetUpClient(start, switches);
     RecordDefaultSettings(recorded.defaultSettings);
     RecordSavedSettings(recorded.savedSettings);
