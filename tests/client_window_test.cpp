@@ -384,9 +384,8 @@ TEST_F(ClientWindow, HelpKeyShowsTheAboutTopic) {
 // Every item and accelerator of the menu has a row in the command table.
 TEST_F(ClientWindow, EveryItemHasAnAction) {
     auto hasRow = [](int32_t id) {
-        for (const MenuCommandRow &row : MenuCommandTable())
-            if (row.id == id) return true;
-        return false;
+        MenuCommandRow row;
+        return FindMenuCommand(id, row);
     };
     for (const MenuEntry &entry : MenuTable())
         if (entry.kind == MenuEntryKind::Item) {

@@ -119,14 +119,6 @@ constexpr MenuCommandRow kRows[] = {
     Run(kUseMenuBarItem, ToggleMenuBar),
     Run(131, AskTimeZone),
     Help(522),
-    Choice(171, G::RefreshTime, false),
-    Choice(172, G::RefreshTime, false),
-    Choice(173, G::RefreshTime, false),
-    Choice(174, G::RefreshTime, false),
-    Choice(175, G::RefreshTime, false),
-    Choice(176, G::RefreshTime, false),
-    Choice(177, G::RefreshTime, false),
-    Choice(178, G::RefreshTime, false),
     Run(142, SaveSettings),
     Run(143, RestoreSettings, true),
     Run(144, ResetSettingsToDefaults, true),
@@ -137,12 +129,6 @@ constexpr MenuCommandRow kRows[] = {
     // Views
     Help(520),
     Help(518),
-    View(216),
-    View(213),
-    View(214),
-    View(215),
-    View(211),
-    View(212),
     Run(202, SnapToEquator),
     Run(203, SnapToGreenwich),
     Run(kMouseButton2Item, ToggleMouseButton2),
@@ -166,21 +152,6 @@ constexpr MenuCommandRow kRows[] = {
     Spacing(227, "set gridlat %i", &D::gridLat90, 90),
     Command(kGridPolarItem, "set gridpolar invert", true),
     Command(kGridTropicItem, "set gridtropic invert", true),
-    Choice(243, G::GridColour),
-    Choice(245, G::GridColour),
-    Choice(247, G::GridColour),
-    Choice(251, G::GridColour),
-    Choice(253, G::GridColour),
-    Choice(249, G::GridColour),
-    Choice(244, G::GridColour),
-    Choice(246, G::GridColour),
-    Choice(248, G::GridColour),
-    Choice(252, G::GridColour),
-    Choice(254, G::GridColour),
-    Choice(250, G::GridColour),
-    Choice(241, G::GridColour),
-    Choice(255, G::GridColour),
-    Choice(242, G::GridColour),
 
     // Lighting
     Help(516),
@@ -189,47 +160,8 @@ constexpr MenuCommandRow kRows[] = {
     Lighting(kStarlightItem, "set starlight invert"),
     Command(kShadingItem, "set shading invert", true),
     Help(528),
-    Choice(351, G::Twilight),
-    Choice(352, G::Twilight),
-    Choice(356, G::Twilight),
-    Choice(362, G::Twilight),
-    Choice(368, G::Twilight),
     Help(534),
-    Choice(372, G::LandColour),
-    Choice(373, G::LandColour),
-    Choice(374, G::LandColour),
-    Choice(376, G::LandColour),
-    Choice(377, G::LandColour),
-    Choice(375, G::LandColour),
-    Choice(371, G::LandColour),
-    Choice(378, G::LandColour),
-    Choice(379, G::LandColour),
-    Choice(382, G::WaterColour),
-    Choice(383, G::WaterColour),
-    Choice(384, G::WaterColour),
-    Choice(386, G::WaterColour),
-    Choice(387, G::WaterColour),
-    Choice(385, G::WaterColour),
-    Choice(381, G::WaterColour),
-    Choice(388, G::WaterColour),
-    Choice(389, G::WaterColour),
     Help(530),
-    Choice(403, G::BackColour),
-    Choice(405, G::BackColour),
-    Choice(407, G::BackColour),
-    Choice(421, G::BackColour),
-    Choice(423, G::BackColour),
-    Choice(409, G::BackColour),
-    Choice(404, G::BackColour),
-    Choice(406, G::BackColour),
-    Choice(408, G::BackColour),
-    Choice(422, G::BackColour),
-    Choice(424, G::BackColour),
-    Choice(410, G::BackColour),
-    Choice(401, G::BackColour),
-    Choice(425, G::BackColour),
-    Choice(426, G::BackColour),
-    Choice(402, G::BackColour),
 
     // Help
     Help(512),
@@ -249,11 +181,33 @@ constexpr bool IdsAreUnique() {
 }
 static_assert(IdsAreUnique());
 
-const MenuCommandRow *FindRow(int32_t id) {
-    for (const MenuCommandRow &row : kRows)
-        if (row.id == id) return &row;
-    return nullptr;
+} // namespace
+
+// Choices redraw, except the refresh times; a new view centre asks for its
+// own redraw.
+bool FindMenuCommand(int32_t id, MenuCommandRow &found) {
+    for (const MenuCommandRow &row : kRows) {
+        if (row.id == id) {
+            found = row;
+            return true;
+        }
+    }
+    int32_t value = 0, latitude = 0, longitude = 0;
+    if (StandardViewForItem(id, latitude, longitude)) {
+        found = View(id);
+        return true;
+    }
+    for (MenuGroup group : {G::RefreshTime, G::Twilight, G::BackColour, G::GridColour,
+                            G::LandColour, G::WaterColour}) {
+        if (MenuValueForItem(group, id, value)) {
+            found = Choice(id, group, group != G::RefreshTime);
+            return true;
+        }
+    }
+    return false;
 }
+
+namespace {
 
 // The group's setter with `value`.
 void SetGroupChoice(MenuGroup group, int32_t value) {
@@ -330,8 +284,9 @@ void RunMacroDialog() {
 }
 
 void RunMenuCommand(int32_t id) {
-    const MenuCommandRow *row = FindRow(id);
-    if (!row) return;
+    MenuCommandRow found;
+    if (!FindMenuCommand(id, found)) return;
+    const MenuCommandRow *row = &found;
     switch (row->action) {
     case MenuAction::Help:
         WsPostMessage(UM_HELP(static_cast<uint32_t>(id)), 0, 0);

@@ -35,8 +35,14 @@ struct MenuCommandRow {
     void (*procedure)() = nullptr; // Procedure
 };
 
-// The table (tests).
+// The table's own rows (tests). The items of the groups of choices and the
+// standard views have no row of their own here: FindMenuCommand makes theirs
+// from the menu model, which holds their values.
 std::span<const MenuCommandRow> MenuCommandTable();
+
+// The row of command `id`, its own or one made for a choice or a standard
+// view. Returns false for an id without an action.
+bool FindMenuCommand(int32_t id, MenuCommandRow &row);
 
 // WM_COMMAND: carries out command `id`. Ids without a row do nothing.
 void RunMenuCommand(int32_t id);
