@@ -462,6 +462,33 @@ TEST_F(RexxHost, HaltEndsAWaitBeforeItsFirstPoll) {
     EXPECT_LT(took, std::chrono::milliseconds(1000));
 }
 
+// The real command thread on the window system `ops`, with the macro host
+// installed, no halt pending and ERRORBOX as `errorBox`; returns once the
+// thread waits for commands.
+std::thread StartRealCommandThread(const WindowSystemOps *ops, bool errorBox) {
+    WsSetImplementation(ops);
+    HeadlessReset();
+    InstallMacroHost();
+    displaySettings.ERRORBOX = errorBox ? 1 : 0;
+    displaySettings.DIAG = 0;
+    ClearHaltFlags();
+    commandRunning = 0;
+    ResetEvent(commandTaken);
+    ResetEvent(commandReady);
+    std::thread thread(CommandThread);
+    WaitEvent(commandTaken);
+    return thread;
+}
+
+// Ends the thread StartRealCommandThread started and puts back the defaults.
+void StopRealCommandThread(std::thread &thread) {
+    EndCommandThread();
+    thread.join();
+    HeadlessReset();
+    displaySettings.ERRORBOX = 1;
+    WsSetImplementation(nullptr);
+}
+
 // The whole path: the macro handed over to the command thread as a typed
 // command, halted from the window with UM_HALT once UM_MACROSTART arrives.
 intptr_t HaltingWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
@@ -472,17 +499,7 @@ intptr_t HaltingWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
 }
 
 TEST(MacroOnCommandThread, HaltFromTheWindowEndsTheMacro) {
-    WsSetImplementation(HeadlessWindowSystem());
-    HeadlessReset();
-    InstallMacroHost();
-    displaySettings.ERRORBOX = 0;
-    displaySettings.DIAG = 0;
-    ClearHaltFlags();
-    commandRunning = 0;
-    ResetEvent(commandTaken);
-    ResetEvent(commandReady);
-    std::thread thread(CommandThread);
-    WaitEvent(commandTaken);
+    std::thread thread = StartRealCommandThread(HeadlessWindowSystem(), false);
     const int32_t starts = CommandWindowSnapshot().macroStartCount;
     SetPendingCommand("macro " + kMacros + "wait_long");
     WsPostMessage(UM_RUNCOMMAND, 0, 0);
@@ -493,11 +510,7 @@ TEST(MacroOnCommandThread, HaltFromTheWindowEndsTheMacro) {
     EXPECT_FALSE(CommandWindowSnapshot().macroRunning);
     EXPECT_EQ(haltRequested, 0);
     EXPECT_EQ(commandRunning, 0);
-    EndCommandThread();
-    thread.join();
-    HeadlessReset();
-    displaySettings.ERRORBOX = 1;
-    WsSetImplementation(nullptr);
+    StopRealCommandThread(thread);
 }
 
 // A macro that recurses without end is ended by the stack guard with REXX
@@ -511,17 +524,7 @@ intptr_t QuitOnDoneWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
 }
 
 TEST(MacroOnCommandThread, RunawayRecursionEndsWithAnError) {
-    WsSetImplementation(BoxRecordingWindowSystem());
-    HeadlessReset();
-    InstallMacroHost();
-    displaySettings.ERRORBOX = 1;
-    displaySettings.DIAG = 0;
-    ClearHaltFlags();
-    commandRunning = 0;
-    ResetEvent(commandTaken);
-    ResetEvent(commandReady);
-    std::thread thread(CommandThread);
-    WaitEvent(commandTaken);
+    std::thread thread = StartRealCommandThread(BoxRecordingWindowSystem(), true);
     const std::string deep = kMacros + "recurse_deep.trv";
     const std::string report = "Sorry, REXX error 11 running macro '" + deep + "' with arguments '";
     struct Case {
@@ -543,10 +546,7 @@ TEST(MacroOnCommandThread, RunawayRecursionEndsWithAnError) {
         EXPECT_EQ(CommandWindowSnapshot().lastResult, c.result) << c.command;
         EXPECT_EQ(RecordedBoxTexts(), c.boxes) << c.command;
     }
-    EndCommandThread();
-    thread.join();
-    HeadlessReset();
-    WsSetImplementation(nullptr);
+    StopRealCommandThread(thread);
 }
 
 // terrova-render -m: the macro runs after the commands, its marks are in

@@ -10,16 +10,10 @@
 #include "commands/command_handlers.h"
 #include "commands/interpreter.h"
 #include "commands/item_text.h"
-#include "model/values.h"
 #include "diag/diag_print.h"
+#include "model/values.h"
 
 namespace {
-
-// Turns the letters a to z of a word into upper case, in place.
-void UpperCaseWord(std::string &word) {
-    for (char &c : word)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 // Sets the REXX variable `name` (used exactly as given) to `value` in the macro
 // running on this thread. Returns the variable pool's code: 0 set, 1 set and

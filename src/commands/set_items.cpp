@@ -270,18 +270,12 @@ int32_t SetSpecial(const SettingRow &row, SetRequest &request) {
     return kSetBadWord;
 }
 
-// Upper case of the letters a to z only, as the command language folds case.
-void ToUpperInPlace(std::string &word) {
-    for (char &c : word)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
 } // namespace
 
 int32_t CommandSet(std::string &line) {
     std::string rest = line;
     SetRequest request{NextWord(rest), rest};
-    ToUpperInPlace(request.item);
+    UpperCaseWord(request.item);
     if (request.item.empty()) {
         ReportResult("No item given.  Try 'SET item value'");
         return kSetNoItem;

@@ -216,6 +216,18 @@ class ProcessSignalsKept {
     struct sigaction saved_[std::size(kSignals)];
 };
 
+// The exit list of a macro run: the exit `name` for the RXSIO (SAY and
+// trace) calls, then the end of the list.
+struct SioExitList {
+    RXSYSEXIT list[2];
+    explicit SioExitList(const char *name) {
+        list[0].sysexit_name = const_cast<char *>(name);
+        list[0].sysexit_code = RXSIO;
+        list[1].sysexit_name = nullptr;
+        list[1].sysexit_code = RXENDLST;
+    }
+};
+
 // Runs the claim program on the calling thread, with the quiet exit when
 // `quiet` (it must then be registered on this thread). Returns RexxStart's
 // code: 0, or -4 when a pending halt ended it before it ran.
@@ -224,16 +236,12 @@ LONG RunClaimProgram(bool quiet) {
     RXSTRING inStorage[2];
     MAKERXSTRING(inStorage[0], source.data(), source.size());
     MAKERXSTRING(inStorage[1], nullptr, 0);
-    RXSYSEXIT exits[2];
-    exits[0].sysexit_name = const_cast<char *>(kQuietExitName);
-    exits[0].sysexit_code = RXSIO;
-    exits[1].sysexit_name = nullptr;
-    exits[1].sysexit_code = RXENDLST;
+    SioExitList exits(kQuietExitName);
     RXSTRING returned;
     MAKERXSTRING(returned, nullptr, 0);
     short returnCode = 0;
     const LONG rc = RexxStart(0, nullptr, kClaimName, inStorage, kEnvironment, RXCOMMAND,
-                              quiet ? exits : nullptr, &returnCode, &returned);
+                              quiet ? exits.list : nullptr, &returnCode, &returned);
     if (returned.strptr != nullptr) RexxFreeMemory(returned.strptr);
     if (inStorage[1].strptr != nullptr) RexxFreeMemory(inStorage[1].strptr);
     return rc;
@@ -302,17 +310,13 @@ int32_t ReturnedNumber(const RXSTRING &returned) {
 LONG StartMacro(const std::string &file, const std::string &arguments, int32_t &result) {
     RXSTRING argument;
     MAKERXSTRING(argument, const_cast<char *>(arguments.c_str()), arguments.size());
-    RXSYSEXIT exits[2];
-    exits[0].sysexit_name = const_cast<char *>(kSayExitName);
-    exits[0].sysexit_code = RXSIO;
-    exits[1].sysexit_name = nullptr;
-    exits[1].sysexit_code = RXENDLST;
+    SioExitList exits(kSayExitName);
     RXSTRING returned;
     MAKERXSTRING(returned, nullptr, 0);
     short returnCode = 0;
     const std::string path = ProgramPath(file);
-    const LONG rc = RexxStart(1, &argument, path.c_str(), nullptr, kEnvironment, RXCOMMAND, exits,
-                              &returnCode, &returned);
+    const LONG rc = RexxStart(1, &argument, path.c_str(), nullptr, kEnvironment, RXCOMMAND,
+                              exits.list, &returnCode, &returned);
     result = rc == 0 ? ReturnedNumber(returned) : 0;
     if (returned.strptr != nullptr) RexxFreeMemory(returned.strptr);
     return rc;

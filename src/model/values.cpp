@@ -88,6 +88,11 @@ std::string NextWord(std::string &line, std::size_t maxLength) {
     return word;
 }
 
+void UpperCaseWord(std::string &word) {
+    for (char &c : word)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); i++)

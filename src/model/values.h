@@ -36,6 +36,10 @@ std::string NextWord(std::string &line, std::size_t maxLength = kMaxWordLength);
 // True when a and b are equal ignoring the case of a to z.
 bool SameWord(std::string_view a, std::string_view b);
 
+// Turns the letters a to z of `word` into upper case, in place, as the
+// command language folds case (other bytes stay as they are).
+void UpperCaseWord(std::string &word);
+
 // Optional sign and 1 to 9 digits.
 int32_t ParseInteger(std::string_view word);
 
