@@ -38,7 +38,7 @@ constexpr int kTimeoutMs = 60000;
 constexpr int kPollMs = 50;
 
 // Whether `program` is found on PATH.
-bool OnPath(const std::string &program) {
+inline bool OnPath(const std::string &program) {
     const char *path = std::getenv("PATH");
     std::string rest = path ? path : "";
     std::size_t start = 0;
@@ -54,7 +54,7 @@ bool OnPath(const std::string &program) {
 
 // Runs a shell command line; returns its standard output, and its exit
 // status in `status`.
-std::string Shell(const std::string &command, int *status = nullptr) {
+inline std::string Shell(const std::string &command, int *status = nullptr) {
     std::string out;
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -68,7 +68,7 @@ std::string Shell(const std::string &command, int *status = nullptr) {
 }
 
 // Polls `condition` every kPollMs until it holds or `timeoutMs` passed.
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = kTimeoutMs) {
+inline bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = kTimeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (condition()) return true;
@@ -79,7 +79,7 @@ bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = kTimeoutM
 
 // Starts `argv` with DISPLAY set, standard output and error to `log` (or
 // /dev/null when empty). Returns the pid, or -1.
-pid_t Spawn(const std::vector<std::string> &words, const std::string &log, int keepFd = -1) {
+inline pid_t Spawn(const std::vector<std::string> &words, const std::string &log, int keepFd = -1) {
     std::vector<std::string> copy = words;
     std::vector<char *> argv;
     for (std::string &w : copy)
@@ -108,7 +108,7 @@ struct Ending {
     int signal = 0;
 };
 
-Ending WaitForEnd(pid_t pid, int timeoutMs = kTimeoutMs) {
+inline Ending WaitForEnd(pid_t pid, int timeoutMs = kTimeoutMs) {
     Ending e;
     int status = 0;
     WaitUntil(
@@ -127,7 +127,7 @@ Ending WaitForEnd(pid_t pid, int timeoutMs = kTimeoutMs) {
 
 // Ends a process the test started, if it still runs: asked with SIGTERM
 // (so that an X server removes its lock and socket), killed if it does not.
-void Stop(pid_t &pid) {
+inline void Stop(pid_t &pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     if (!WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)) {
@@ -150,15 +150,15 @@ struct Shot {
     }
 };
 
-bool IsGreen(Shot::Pel c) {
+inline bool IsGreen(Shot::Pel c) {
     return c.g > 100 && c.r < 80 && c.b < 80;
 }
-bool IsBlue(Shot::Pel c) {
+inline bool IsBlue(Shot::Pel c) {
     return c.b > 100 && c.r < 80 && c.g < 80;
 }
 
 // Reads a binary PPM (P6, maxval 255).
-bool ReadPpm(const std::string &path, Shot &shot) {
+inline bool ReadPpm(const std::string &path, Shot &shot) {
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     int maxval = 0;
@@ -185,7 +185,7 @@ struct Disc {
     double CentreY() const { return (top + bottom) / 2.0; }
 };
 
-Disc FindDisc(const Shot &shot, int top) {
+inline Disc FindDisc(const Shot &shot, int top) {
     Disc d{shot.width, -1, shot.height, -1};
     const Shot::Pel back = shot.At(0, shot.height - 1);
     for (int y = top; y < shot.height; y++)
@@ -202,8 +202,8 @@ Disc FindDisc(const Shot &shot, int top) {
 
 // Where (lon, lat) in degrees lies in the picture of a globe seen from
 // (viewLon, viewLat): x right, y down, in the picture's pels.
-void Project(const Disc &d, double lon, double lat, double viewLon, double viewLat, int &x,
-             int &y) {
+inline void Project(const Disc &d, double lon, double lat, double viewLon, double viewLat, int &x,
+                    int &y) {
     const double rad = M_PI / 180, r = (d.Width() - 1) / 2.0;
     const double dx = std::cos(lat * rad) * std::sin((lon - viewLon) * rad);
     const double dy =
@@ -214,8 +214,8 @@ void Project(const Disc &d, double lon, double lat, double viewLon, double viewL
 }
 
 // The pel showing (lon, lat) on a globe seen from (viewLon, viewLat).
-Shot::Pel Sample(const Shot &shot, const Disc &d, double lon, double lat, double viewLon = 0,
-                 double viewLat = 0) {
+inline Shot::Pel Sample(const Shot &shot, const Disc &d, double lon, double lat, double viewLon = 0,
+                        double viewLat = 0) {
     int x, y;
     Project(d, lon, lat, viewLon, viewLat, x, y);
     return shot.At(x, y);
@@ -224,7 +224,7 @@ Shot::Pel Sample(const Shot &shot, const Disc &d, double lon, double lat, double
 // The share of the pels of a band across the disc (rows from a third to two
 // thirds of its height, columns from `fromX` to `toX` as fractions of its
 // width) that are at full brightness, as the flat or sunlit side shows them.
-double BrightShare(const Shot &shot, const Disc &d, double fromX, double toX) {
+inline double BrightShare(const Shot &shot, const Disc &d, double fromX, double toX) {
     int bright = 0, all = 0;
     for (int y = d.top + d.Height() / 3; y < d.top + 2 * d.Height() / 3; y++)
         for (int x = d.left + static_cast<int>(fromX * d.Width());
@@ -237,7 +237,7 @@ double BrightShare(const Shot &shot, const Disc &d, double fromX, double toX) {
 }
 
 // The whole text of a file ("" when it cannot be read).
-std::string ReadFile(const std::string &path) {
+inline std::string ReadFile(const std::string &path) {
     std::string text;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) return text;
