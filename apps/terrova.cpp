@@ -22,6 +22,7 @@
 #include "model/display_settings.h"
 #include "model/time_zone.h"
 #include "platform/signals.h"
+#include "platform/version.h"
 #include "platform/window_system.h"
 #include "runtime/messages.h"
 #include "runtime/redraw.h"
@@ -56,7 +57,7 @@ const char kUsage[] = "Usage: terrova [WORD]...\n"
                       "terrova needs a display (DISPLAY or WAYLAND_DISPLAY); without one,\n"
                       "terrova-render draws the same picture into a PNG file.\n";
 
-const char kVersion[] = "terrova (Terrova) 2.18\n";
+const char kVersion[] = "terrova (Terrova) " TERROVA_VERSION "\n";
 
 // How long the end of the run waits for each worker thread.
 constexpr int64_t kStopTimeoutMs = 10000;

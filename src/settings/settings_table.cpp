@@ -13,6 +13,7 @@
 #include "model/graphics_list.h"
 #include "model/values.h"
 #include "platform/sync.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -374,7 +375,7 @@ std::string SpecialText(SettingSpecial special) {
     case S::SetName:
         return s.SETNAME.Get();
     case S::Version:
-        return "2.18";
+        return TERROVA_VERSION;
     case S::VersionB:
         return "32";
     case S::ZoneAbbrev:

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/version.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -14,7 +15,7 @@ struct HelpRow {
 };
 
 constexpr const char *kProgramName = "Terrova";
-constexpr const char *kProgramVersion = "2.18";
+constexpr const char *kProgramVersion = TERROVA_VERSION;
 
 constexpr HelpRow kHelp[] = {
     {512, nullptr,
