@@ -5,8 +5,10 @@
 # macros) and nothing outside the prefix; the desktop entry valid for
 # desktop-file-validate and pointing at the installed program and icon; each
 # manual page free of groff warnings; each program's --help answering from
-# the prefix alone (terrova's without a display). Then uninstalls by the
-# manifest and checks that nothing of the install is left.
+# the prefix alone (terrova's without a display); and, where Xvfb, xdotool,
+# xprop and gio are at hand, the menu entry launched as a desktop does it,
+# starting the installed program, whose window shows with its icon. Then
+# uninstalls by the manifest and checks that nothing of the install is left.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR DESKTOP(ON|OFF)
 #
@@ -42,7 +44,11 @@ restore() {
         fi
     done
 }
+xvfb_pid=
+app_pid=
 cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null
     restore
     chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
@@ -174,6 +180,75 @@ for program in "${programs[@]}"; do
         fail "$program finds its libraries in the build folder"
     fi
 done
+
+# --- The menu entry starts the installed program -----------------------------
+# Waits for `condition` (a command) to hold, checking every tenth of a second
+# for at most `seconds`. Returns 1 when it never did.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+have_all() {
+    local tool
+    for tool in "$@"; do command -v "$tool" >/dev/null || return 1; done
+}
+if [ "$desktop" = ON ] && have_all Xvfb xdotool xprop gio; then
+    # Xvfb picks a free display and writes its number once it takes clients.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    if ! wait_for 30 grep -qs . "$work/display"; then
+        cat "$work/xvfb.log" >&2
+        fail "Xvfb did not start"
+    else
+        display=:$(head -n 1 "$work/display")
+        mkdir -p "$work/home"
+        # As a desktop launches it: the entry's Exec found on PATH, which
+        # holds the prefix's bin only; settings and anything the program
+        # writes kept in the work folder.
+        gio=$(command -v gio)
+        if ! (cd "$work/home" && env -i PATH="$prefix/bin" HOME="$work/home" \
+            DISPLAY="$display" XDG_CONFIG_HOME="$work/home/.config" \
+            XDG_DATA_DIRS="$prefix/share:/usr/share" \
+            "$gio" launch "$prefix/share/applications/terrova.desktop") \
+            >"$work/launch.log" 2>&1; then
+            cat "$work/launch.log" >&2
+            fail "gio launch refuses the menu entry"
+        fi
+        window=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible \
+            --name '^Terrova$' 2>/dev/null | head -n 1 || true)
+        if [ -z "$window" ]; then
+            fail "no Terrova window appeared after launching the menu entry"
+        else
+            app_pid=$(DISPLAY=$display xdotool getwindowpid "$window" 2>/dev/null || true)
+            exe=$(readlink "/proc/$app_pid/exe" 2>/dev/null || true)
+            [ "$exe" = "$prefix/bin/terrova" ] ||
+                fail "the menu entry started '$exe', not $prefix/bin/terrova"
+            DISPLAY=$display xprop -id "$window" _NET_WM_ICON >"$work/icon.txt" 2>&1 || true
+            grep -q 'Icon (16 x 16)' "$work/icon.txt" || {
+                head -n 3 "$work/icon.txt" >&2
+                fail "the window shows no icon"
+            }
+            # SIGTERM ends the program as the end of a session does.
+            kill -TERM "$app_pid" 2>/dev/null || true
+            if timeout 30 tail --pid="$app_pid" -f /dev/null; then
+                app_pid=
+            else
+                fail "terrova did not end on SIGTERM"
+            fi
+        fi
+    fi
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+elif [ "$desktop" = ON ]; then
+    echo "note: Xvfb, xdotool, xprop or gio missing: the menu entry was not launched"
+fi
 
 # --- Uninstall --------------------------------------------------------------
 if ! cmake -DMANIFEST="$work/manifest.txt" -DDIRS="$work/dirs.txt" \
