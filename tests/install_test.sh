@@ -161,6 +161,14 @@ for page in "$prefix"/share/man/man?/*; do
         cat "$work/groff.log" >&2
         fail "$name: groff -man -ww warns"
     fi
+    # As a reader sees it: man formats it (with its own preprocessors) quietly.
+    if command -v man >/dev/null; then
+        if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >/dev/null 2>"$work/man.log" ||
+            [ -s "$work/man.log" ]; then
+            cat "$work/man.log" >&2
+            fail "$name: man -l warns"
+        fi
+    fi
 done
 
 # --- --help from the prefix alone -------------------------------------------
