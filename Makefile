@@ -11,7 +11,7 @@ PROGRAMS := terrova terrova-render terrova-diag
 # and warnings stop the build.
 CHECKED := -DTERROVA_ASSERTS=ON -DTERROVA_WERROR=ON
 
-.PHONY: all deps build run test test-normal test-asan tsan release bench fuzz format clean
+.PHONY: all deps build run install uninstall test test-normal test-asan tsan release bench fuzz format clean
 
 all: build
 
@@ -45,6 +45,19 @@ run: build
 		build/apps/terrova-render -o terrova.png --settings "$(RUN_SETTINGS)" && \
 		echo "Wrote $(CURDIR)/terrova.png (no display: with one, make run starts build/apps/terrova)"; \
 	fi
+
+# The programs, desktop entry, icon, manual pages and example macros under
+# PREFIX (and DESTDIR, for staging a package); the desktop program only when
+# GTK was found. build/install_manifest.txt lists what was written.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
+
+# Removes what the last install from build/ wrote (give the same DESTDIR), and
+# the folders it made once they are empty.
+uninstall:
+	DESTDIR="$(DESTDIR)" $(CMAKE) -DMANIFEST=build/install_manifest.txt \
+		-DDIRS=build/install_dirs.txt -P cmake/uninstall.cmake
 
 test: test-normal test-asan
 
