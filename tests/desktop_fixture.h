@@ -307,6 +307,14 @@ class DesktopWindow : public testing::Test {
         terrova_ = Spawn(argv, log_);
         const std::string id = Shell("timeout 60 xdotool search --sync --onlyvisible --pid " +
                                      std::to_string(terrova_) + " --name '^Terrova$' | head -n 1");
+        if (id.empty()) {
+            // What the display holds, for the failure's message.
+            std::fprintf(stderr, "no window of pid %d on DISPLAY=%s; the display's windows:\n%s",
+                         static_cast<int>(terrova_), std::getenv("DISPLAY"),
+                         Shell("xwininfo -root -tree 2>&1 | head -n 40; xprop -root "
+                               "_NET_CLIENT_LIST 2>&1")
+                             .c_str());
+        }
         return id.substr(0, id.find('\n'));
     }
 
