@@ -1,0 +1,51 @@
+// The pieces of the batch renderer's wallpaper mode (terrova-render --every):
+// the interval it takes, the wait for the next whole multiple of it on the
+// calendar clock that a termination signal ends at once, and the user's
+// command run after each picture is written.
+//
+// The wait runs on the window thread between drawing cycles; the signal
+// thread ends it (EndWallpaperWait). The wait is on the calendar clock
+// (CLOCK_REALTIME, an absolute deadline), so a clock that is set or a machine
+// that wakes from suspend still writes on the due moment; tools that fake the
+// time of a process (libfaketime) move it along with the clock they report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The range of --every, in seconds.
+constexpr int32_t kMinWallpaperSeconds = 10;
+constexpr int32_t kMaxWallpaperSeconds = 86400;
+
+// Reads the interval of --every: a whole number of seconds (decimal digits
+// only) from kMinWallpaperSeconds to kMaxWallpaperSeconds. Returns 0 with
+// `seconds` set, or -1 (`seconds` unchanged). Any thread.
+int ParseWallpaperSeconds(std::string_view text, int32_t &seconds);
+
+// Waits until the calendar clock reaches `moment` (seconds since the epoch).
+// Returns true then, false at once or as soon as EndWallpaperWait has been
+// called. One thread at a time (the window thread).
+bool WaitForMoment(int64_t moment);
+
+// Ends the wait in progress and makes every later one return false at once.
+// Any thread; returns promptly (for the signal thread's callback).
+void EndWallpaperWait();
+
+// Results of RunWallpaperCommand.
+constexpr int kWallpaperCommandDone = 0;
+constexpr int kWallpaperCommandFailed = -1;    // with a message
+constexpr int kWallpaperCommandAbandoned = -2; // a termination signal came while it ran
+
+// Runs `command` with /bin/sh -c in a child process whose environment is ours
+// with TERROVA_OUTPUT set to `outputPath`, and waits for it to end. The child
+// starts with no signal blocked and SIGINT, SIGTERM, SIGHUP and SIGPIPE at
+// their default actions, whatever this process has blocked or ignored; our
+// own descriptors that must not reach it are opened close-on-exec. When
+// `wakeFd` (TerminationWakeFd) becomes readable first, the wait is given up
+// and the child is left to finish on its own. Returns kWallpaperCommandDone
+// when the command exited with 0; kWallpaperCommandFailed with a message in
+// `failure` when it could not be started, exited with another status or was
+// ended by a signal; kWallpaperCommandAbandoned. Window thread.
+int RunWallpaperCommand(const std::string &command, const std::string &outputPath, int wakeFd,
+                        std::string &failure);
