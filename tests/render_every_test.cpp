@@ -340,13 +340,13 @@ TEST(RenderEvery, PicturesFollowTheClockAndTheSun) {
 }
 
 // The commands run once, at the start; a failing --exec command is named and
-// the loop goes on; the command's process starts with no signal blocked and
-// without the signal thread's descriptors.
+// the loop goes on; the command's shell holds none of the signal thread's
+// descriptors. (Whether the child starts with our blocked signals cannot be
+// seen through /bin/sh: dash clears its signal mask as it starts.)
 TEST(RenderEvery, CommandsRunOnceAndAFailingExecIsNamed) {
     ASSERT_TRUE(FakeTimeWorks()) << "libfaketime is needed: scripts/install-deps test";
     const std::string folder = MakeFolder("exec");
-    const std::string exec = "grep '^SigBlk' /proc/$$/status >> mask; "
-                             "ls -l /proc/$$/fd >> descriptors; echo run >> log; exit 3";
+    const std::string exec = "ls -l /proc/$$/fd >> descriptors; echo run >> log; exit 3";
     Child child = StartRenderer({"-o", "globe.png", "-s", "40x40", "-c", "message started",
                                  "--every", "10", "--exec", exec},
                                 folder, "@2026-06-21 11:59:00 x20");
@@ -365,8 +365,6 @@ TEST(RenderEvery, CommandsRunOnceAndAFailingExecIsNamed) {
         << said;
     EXPECT_NE(said.find("terrova-render: --exec command exited with status 3"), std::string::npos)
         << said;
-    for (const std::string &line : CompleteLines(folder + "/mask"))
-        EXPECT_EQ(line, "SigBlk:\t0000000000000000") << "the command starts with no signal blocked";
     const std::string descriptors = ReadText(folder + "/descriptors");
     EXPECT_FALSE(descriptors.empty());
     EXPECT_EQ(descriptors.find("signalfd"), std::string::npos) << descriptors;
