@@ -453,7 +453,6 @@ intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
 // macro as "Halt macro" does, abandon a picture being written, end the run.
 void OnTerminationSignal(int) {
     cancelWrite = true;
-    EndWallpaperWait();
     WsPostMessage(UM_HALT, 0, 0);
     WsPostMessage(UM_TERMINATE, 0, 0);
 }
@@ -472,15 +471,23 @@ void RunExecCommand() {
 // command after each write, the wait for the next whole multiple of the
 // interval, and a drawing cycle for that moment whose picture the window
 // procedure writes. Ends on a termination signal, or when a cycle ends
-// without a picture (a drawing error). Returns the exit status: 0, or 1 when
-// a command at the start or a later write failed (or the drawing failed).
+// without a picture (a drawing error) or the wait cannot be made. Returns the
+// exit status: 0, or 1 when a command at the start or a later write failed
+// (or the drawing or the wait failed).
 // Window thread, outside the message loop.
 int RunWallpaperLoop() {
     int status = exitStatus; // 1 when a command or macro at the start failed
     for (;;) {
         if (pictureStatus == 0 && options.haveExec) RunExecCommand();
         if (TerminationSignal() != 0) break;
-        if (!WaitForMoment(NextRefreshMoment(options.every, time(nullptr)))) break;
+        const int64_t moment = NextRefreshMoment(options.every, time(nullptr));
+        const int waited = WaitForMoment(moment, TerminationWakeFd());
+        if (waited == kMomentWoken) break;
+        if (waited == kMomentFailed) {
+            std::fprintf(stderr, "terrova-render: cannot wait for the next picture: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
         pictureStatus = -1;
         pictureRequested = true;
         RequestRedraw();

@@ -2,14 +2,13 @@
 #include "startup/wallpaper_loop.h"
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
+#include <ctime>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,18 +16,6 @@
 extern char **environ;
 
 namespace {
-
-// The wait's state: `ended` once EndWallpaperWait was called.
-struct WaitState {
-    std::mutex lock;
-    std::condition_variable wake;
-    bool ended = false;
-};
-
-WaitState &Wait() {
-    static WaitState state;
-    return state;
-}
 
 constexpr std::string_view kOutputVariable = "TERROVA_OUTPUT=";
 
@@ -104,23 +91,31 @@ int ParseWallpaperSeconds(std::string_view text, int32_t &seconds) {
     return 0;
 }
 
-bool WaitForMoment(int64_t moment) {
-    using Clock = std::chrono::system_clock;
-    const Clock::time_point due{std::chrono::seconds(moment)};
-    WaitState &w = Wait();
-    std::unique_lock<std::mutex> guard(w.lock);
-    while (!w.ended) {
-        if (Clock::now() >= due) return true;
-        w.wake.wait_until(guard, due);
+int WaitForMoment(int64_t moment, int wakeFd) {
+    Descriptor timer;
+    timer.fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
+    if (timer.fd < 0) return kMomentFailed;
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(moment);
+    for (;;) {
+        // Armed again after each wake-up: a clock that was set cancels it.
+        if (timerfd_settime(timer.fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) !=
+            0)
+            return kMomentFailed;
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {timer.fd, POLLIN, 0}}; // poll skips fd -1
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return kMomentFailed;
+        }
+        if (fds[0].revents != 0) return kMomentWoken;
+        uint64_t expirations = 0;
+        if (read(timer.fd, &expirations, sizeof expirations) < 0 && errno != ECANCELED &&
+            errno != EAGAIN && errno != EINTR)
+            return kMomentFailed;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec >= moment) return kMomentReached;
     }
-    return false;
-}
-
-void EndWallpaperWait() {
-    WaitState &w = Wait();
-    std::lock_guard<std::mutex> guard(w.lock);
-    w.ended = true;
-    w.wake.notify_all();
 }
 
 int RunWallpaperCommand(const std::string &command, const std::string &outputPath, int wakeFd,

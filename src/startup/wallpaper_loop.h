@@ -3,11 +3,15 @@
 // calendar clock that a termination signal ends at once, and the user's
 // command run after each picture is written.
 //
-// The wait runs on the window thread between drawing cycles; the signal
-// thread ends it (EndWallpaperWait). The wait is on the calendar clock
-// (CLOCK_REALTIME, an absolute deadline), so a clock that is set or a machine
-// that wakes from suspend still writes on the due moment; tools that fake the
-// time of a process (libfaketime) move it along with the clock they report.
+// The wait runs on the window thread between drawing cycles and ends at once
+// when the signal thread's wake descriptor becomes readable. It is a timer on
+// the calendar clock (a CLOCK_REALTIME timerfd with an absolute deadline), so
+// a clock that is set or a machine that wakes from suspend still writes on
+// the due moment; libfaketime, which fakes the time of a process for tests,
+// moves such a timer along with the clock it reports. A timer descriptor
+// and poll, rather than a condition variable, also keep the wait free of
+// locks that a library intercepting the waits could hide from the thread
+// sanitizer.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +27,15 @@ constexpr int32_t kMaxWallpaperSeconds = 86400;
 // `seconds` set, or -1 (`seconds` unchanged). Any thread.
 int ParseWallpaperSeconds(std::string_view text, int32_t &seconds);
 
-// Waits until the calendar clock reaches `moment` (seconds since the epoch).
-// Returns true then, false at once or as soon as EndWallpaperWait has been
-// called. One thread at a time (the window thread).
-bool WaitForMoment(int64_t moment);
+// Results of WaitForMoment.
+constexpr int kMomentReached = 0;
+constexpr int kMomentWoken = 1;   // `wakeFd` became readable first
+constexpr int kMomentFailed = -1; // no timer could be made (errno set)
 
-// Ends the wait in progress and makes every later one return false at once.
-// Any thread; returns promptly (for the signal thread's callback).
-void EndWallpaperWait();
+// Waits until the calendar clock reaches `moment` (seconds since the epoch)
+// or `wakeFd` (TerminationWakeFd; -1 for none) is readable, whichever comes
+// first; a readable `wakeFd` wins when both are. Any thread.
+int WaitForMoment(int64_t moment, int wakeFd);
 
 // Results of RunWallpaperCommand.
 constexpr int kWallpaperCommandDone = 0;
