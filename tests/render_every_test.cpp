@@ -294,7 +294,7 @@ TEST(RenderEvery, PicturesFollowTheClockAndTheSun) {
                              "printf '%s %s\\n' $t \"$TERROVA_OUTPUT\" >> log";
     Child child = StartRenderer({"-o", "globe.png", "-s", "200x200", "--timezone", "0 +0:00 UTC",
                                  "--settings", kSunlit, "--every", "600", "--exec", exec},
-                                folder, "@2026-06-21 11:56:00 x120");
+                                folder, "@2026-06-21 11:54:00 x120");
     const bool written = WaitForLines(child, folder + "/log", 3);
     kill(child.pid, SIGTERM);
     Ending ending = WaitForEnd(child);
