@@ -98,6 +98,9 @@ int WaitForMoment(int64_t moment, int wakeFd) {
     itimerspec due{};
     due.it_value.tv_sec = static_cast<time_t>(moment);
     for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec >= moment) return kMomentReached;
         // Armed again after each wake-up: a clock that was set cancels it.
         if (timerfd_settime(timer.fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) !=
             0)
@@ -112,9 +115,6 @@ int WaitForMoment(int64_t moment, int wakeFd) {
         if (read(timer.fd, &expirations, sizeof expirations) < 0 && errno != ECANCELED &&
             errno != EAGAIN && errno != EINTR)
             return kMomentFailed;
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (now.tv_sec >= moment) return kMomentReached;
     }
 }
 

@@ -6,8 +6,8 @@
 // The wait runs on the window thread between drawing cycles and ends at once
 // when the signal thread's wake descriptor becomes readable. It is a timer on
 // the calendar clock (a CLOCK_REALTIME timerfd with an absolute deadline), so
-// a clock that is set or a machine that wakes from suspend still writes on
-// the due moment; libfaketime, which fakes the time of a process for tests,
+// it follows a clock that is set, and a moment that passed while the machine
+// was suspended is taken as it wakes; libfaketime, which fakes the time of a process for tests,
 // moves such a timer along with the clock it reports. A timer descriptor
 // and poll, rather than a condition variable, also keep the wait free of
 // locks that a library intercepting the waits could hide from the thread
@@ -51,6 +51,6 @@ constexpr int kWallpaperCommandAbandoned = -2; // a termination signal came whil
 // and the child is left to finish on its own. Returns kWallpaperCommandDone
 // when the command exited with 0; kWallpaperCommandFailed with a message in
 // `failure` when it could not be started, exited with another status or was
-// ended by a signal; kWallpaperCommandAbandoned. Window thread.
+// ended by a signal; kWallpaperCommandAbandoned. Any thread.
 int RunWallpaperCommand(const std::string &command, const std::string &outputPath, int wakeFd,
                         std::string &failure);
