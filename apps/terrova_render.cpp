@@ -478,8 +478,8 @@ void RunExecCommand() {
 int RunWallpaperLoop() {
     int status = exitStatus; // 1 when a command or macro at the start failed
     for (;;) {
-        if (pictureStatus == 0 && options.haveExec) RunExecCommand();
         if (TerminationSignal() != 0) break;
+        if (pictureStatus == 0 && options.haveExec) RunExecCommand();
         const int64_t moment = NextRefreshMoment(options.every, time(nullptr));
         const int waited = WaitForMoment(moment, TerminationWakeFd());
         if (waited == kMomentWoken) break;

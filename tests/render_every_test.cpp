@@ -245,27 +245,30 @@ bool FakeTimeWorks() {
 }
 
 // Refused intervals and combinations end at once with status 2, a message
-// saying what is wrong, and no picture.
-TEST(RenderEvery, RefusedIntervalsAndCombinations) {
+// saying what is wrong, and no picture; so does, with status 1, a loop whose
+// first picture cannot be written (rather than failing at every interval).
+TEST(RenderEvery, RefusedAtTheStart) {
     const struct Case {
         std::string arguments;
+        int status;
         const char *says;
     } cases[] = {
-        {"--every 5", "--every takes whole seconds from 10 to 86400, not '5'"},
-        {"--every 9", "--every takes whole seconds from 10 to 86400, not '9'"},
-        {"--every 0", "--every takes whole seconds"},
-        {"--every -60", "--every takes whole seconds"},
-        {"--every abc", "--every takes whole seconds from 10 to 86400, not 'abc'"},
-        {"--every 10.5", "--every takes whole seconds"},
-        {"--every 60s", "--every takes whole seconds"},
-        {"--every ' 60'", "--every takes whole seconds"},
-        {"--every ''", "--every takes whole seconds"},
-        {"--every 86401", "--every takes whole seconds"},
-        {"--every 99999999999", "--every takes whole seconds"},
-        {"--every", "--every needs a value"},
-        {"--every 60 --exec", "--exec needs a value"},
-        {"--exec true", "--exec runs after each picture of --every: give --every too"},
-        {"--every 60 -o -", "--every writes a file again and again, not standard output"},
+        {"--every 5", 2, "--every takes whole seconds from 10 to 86400, not '5'"},
+        {"--every 9", 2, "--every takes whole seconds from 10 to 86400, not '9'"},
+        {"--every 0", 2, "--every takes whole seconds"},
+        {"--every -60", 2, "--every takes whole seconds"},
+        {"--every abc", 2, "--every takes whole seconds from 10 to 86400, not 'abc'"},
+        {"--every 10.5", 2, "--every takes whole seconds"},
+        {"--every 60s", 2, "--every takes whole seconds"},
+        {"--every ' 60'", 2, "--every takes whole seconds"},
+        {"--every ''", 2, "--every takes whole seconds"},
+        {"--every 86401", 2, "--every takes whole seconds"},
+        {"--every 99999999999", 2, "--every takes whole seconds"},
+        {"--every", 2, "--every needs a value"},
+        {"--every 60 --exec", 2, "--exec needs a value"},
+        {"--exec true", 2, "--exec runs after each picture of --every: give --every too"},
+        {"--every 60 -o -", 2, "--every writes a file again and again, not standard output"},
+        {"--every 60 --exec 'touch ran' -o no/such/folder.png", 1, "no/such/folder.png"},
     };
     for (const Case &c : cases) {
         const std::string folder = MakeFolder("refused");
@@ -275,7 +278,7 @@ TEST(RenderEvery, RefusedIntervalsAndCombinations) {
             RunShell("cd '" + folder + "' && timeout 60 " + RendererPath() + " -s 20x20 " +
                      (c.arguments.find("-o") == std::string::npos ? "-o out.png " : "") +
                      c.arguments + " 2>&1");
-        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_TRUE(FolderEntries(folder).empty()) << c.arguments << ": no picture";
         RemoveFolder(folder);
