@@ -10,9 +10,16 @@
 // requested and, when it completes, the client picture (globe and background
 // strips) is written as an 8-bit palette PNG.
 //
+// With --every the program stays: after the first picture it waits for each
+// whole multiple of the interval on the clock (as the desktop program's timed
+// refresh does), then asks for a drawing cycle, which draws for that moment,
+// and writes the picture again; --exec runs a shell command after each write.
+// The commands run once, before the first picture.
+//
 // SIGINT, SIGTERM and SIGHUP are taken by the signal thread: the first halts a
 // running macro as "Halt macro" does, abandons a picture being written, and
-// ends the run with 128 + the signal's number; a second ends the process at
+// ends the run with 128 + the signal's number (with --every, once the first
+// picture is written: 0, or 1 after failures); a second ends the process at
 // once.
 #include <atomic>
 #include <cerrno>
@@ -22,11 +29,13 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "commands/interpreter.h"
 #include "diag/diag_print.h"
 #include "macros/command_thread.h"
+#include "menus/refresh_interval.h"
 #include "model/display_settings.h"
 #include "model/time_zone.h"
 #include "platform/bitmap.h"
@@ -42,6 +51,7 @@
 #include "settings/settings_string.h"
 #include "startup/command_lines.h"
 #include "startup/startup.h"
+#include "startup/wallpaper_loop.h"
 #include "ui/client_window.h"
 
 namespace {
@@ -86,6 +96,20 @@ const char kUsage[] =
     "                       diagnostic lines (see --diag)\n"
     "  --diag               copy diagnostic lines to standard error (does not\n"
     "                       switch the verbose trace on; \"-c 'set diag on'\" does)\n"
+    "  --every SECONDS      keep running and write the picture again every SECONDS\n"
+    "                       (a whole number from 10 to 86400) on the whole\n"
+    "                       multiples of SECONDS on the clock (300: at :00, :05,\n"
+    "                       ... of the hour), each time drawn for that moment (the\n"
+    "                       Sun, the clocks, the commands' graphics); the commands\n"
+    "                       and macros run once, at the start, and the first\n"
+    "                       picture is written at once. SIGTERM, SIGINT or SIGHUP\n"
+    "                       ends it, abandoning a picture being written\n"
+    "  --exec COMMAND       with --every: after each picture written, run COMMAND\n"
+    "                       with /bin/sh -c and the picture's full path in the\n"
+    "                       environment variable TERROVA_OUTPUT, e.g.\n"
+    "                       --exec 'feh --bg-fill \"$TERROVA_OUTPUT\"'; the next\n"
+    "                       picture waits for it to end, and a command that fails\n"
+    "                       is named on standard error\n"
     "  -h, --help           show this help and exit\n"
     "\n"
     "Command results and MESSAGE texts are written to standard error (with\n"
@@ -97,7 +121,10 @@ const char kUsage[] =
     "is still written), 2 for a usage error or a command line over 200\n"
     "characters in a file, 128 + the signal's number when ended by SIGINT (130),\n"
     "SIGTERM (143) or SIGHUP (129): a running macro is halted and no picture is\n"
-    "written; a second signal ends the program at once.\n";
+    "written; a second signal ends the program at once. With --every, a signal\n"
+    "after the first picture ends the program with 0, or with 1 when a command\n"
+    "or macro returned a result other than 0 or a picture could not be written;\n"
+    "when the first picture cannot be written it ends at once with 1.\n";
 
 // One place in the run order: a command (-c, -m), or a command file (-f)
 // whose lines are read as they are reached.
@@ -116,6 +143,10 @@ struct Options {
     bool diag = false;
     std::vector<CommandSource> sources;
     std::vector<std::string> macros; // "macro FILE ARGS", run after the other commands
+    int32_t every = 0;               // --every seconds; 0 for one picture
+    bool haveExec = false;
+    std::string exec;       // --exec command
+    std::string outputPath; // the output as a full path, for TERROVA_OUTPUT
 };
 
 // The message the signal thread posts after UM_HALT: the run ends.
@@ -149,6 +180,7 @@ bool commandFailed = false;
 bool closeRequested = false;
 bool pictureRequested = false;
 int exitStatus = 1;
+int pictureStatus = -1;               // of the last cycle's write: 0 written, 1 failed, -1 none
 std::atomic<bool> cancelWrite{false}; // set by the signal thread
 
 // Writes "terrova-render: " and the formatted text, with `value` shown as a
@@ -207,7 +239,8 @@ int ParseOptions(int argc, char **argv, Options &opt) {
             opt.diag = true;
         } else if (!hasValue &&
                    (arg == "-o" || arg == "-s" || arg == "--settings" || arg == "--timezone" ||
-                    arg == "--colours" || arg == "-c" || arg == "-f" || arg == "-m")) {
+                    arg == "--colours" || arg == "-c" || arg == "-f" || arg == "-m" ||
+                    arg == "--every" || arg == "--exec")) {
             return UsageError("%s needs a value", arg);
         } else if (arg == "-o") {
             opt.output = argv[++i];
@@ -239,8 +272,29 @@ int ParseOptions(int argc, char **argv, Options &opt) {
             if (command.size() > kMaxCommandLength)
                 return UsageError("macro command longer than 200 characters: '%s'", command);
             opt.macros.push_back(command);
+        } else if (arg == "--every") {
+            if (ParseWallpaperSeconds(argv[++i], opt.every) != 0)
+                return UsageError("--every takes whole seconds from 10 to 86400, not '%s'",
+                                  argv[i]);
+        } else if (arg == "--exec") {
+            opt.exec = argv[++i];
+            opt.haveExec = true;
         } else {
             return UsageError("unknown option '%s'", arg);
+        }
+    }
+    if (opt.haveExec && opt.every == 0)
+        return UsageError("--exec runs after each picture of --every: give --every too%s", "");
+    if (opt.every > 0) {
+        if (opt.output == "-")
+            return UsageError("--every writes a file again and again, not standard output%s", "");
+        opt.outputPath = opt.output;
+        if (opt.output[0] != '/') {
+            std::vector<char> folder(4096);
+            if (getcwd(folder.data(), folder.size()) == nullptr)
+                return UsageError("cannot name the current folder for TERROVA_OUTPUT: %s",
+                                  std::strerror(errno));
+            opt.outputPath = std::string(folder.data()) + "/" + opt.output;
         }
     }
     // Macros run after the commands, handed over like typed MACRO commands.
@@ -381,7 +435,8 @@ intptr_t RenderWindowProc(uint32_t msg, intptr_t p1, intptr_t p2) {
         if (!pictureRequested || EventIsPosted(drawRequest) || TerminationSignal() != 0) break;
         pictureRequested = false; // written once, whatever cycles follow
         PaintClient();            // the strips around the globe, as the window shows them
-        EndRun(WritePicture());
+        pictureStatus = WritePicture();
+        EndRun(pictureStatus);
         if (exitStatus == 0 && commandFailed) exitStatus = 1;
         break;
     case UM_DRAWERROR:
@@ -400,6 +455,48 @@ void OnTerminationSignal(int) {
     cancelWrite = true;
     WsPostMessage(UM_HALT, 0, 0);
     WsPostMessage(UM_TERMINATE, 0, 0);
+}
+
+// Runs --exec after a picture written; a failure is named and the loop goes
+// on. Window thread.
+void RunExecCommand() {
+    std::string failure;
+    if (RunWallpaperCommand(options.exec, options.outputPath, TerminationWakeFd(), failure) ==
+        kWallpaperCommandFailed)
+        std::fprintf(stderr, "terrova-render: --exec command %s\n",
+                     EscapeForTerminal(failure).c_str());
+}
+
+// The wallpaper loop of --every, after the first picture was written: the
+// command after each write, the wait for the next whole multiple of the
+// interval, and a drawing cycle for that moment whose picture the window
+// procedure writes. Ends on a termination signal, or when a cycle ends
+// without a picture (a drawing error) or the wait cannot be made. Returns the
+// exit status: 0, or 1 when a command at the start or a later write failed
+// (or the drawing or the wait failed).
+// Window thread, outside the message loop.
+int RunWallpaperLoop() {
+    int status = exitStatus; // 1 when a command or macro at the start failed
+    for (;;) {
+        if (TerminationSignal() != 0) break;
+        if (pictureStatus == 0 && options.haveExec) RunExecCommand();
+        const int64_t moment = NextRefreshMoment(options.every, time(nullptr));
+        const int waited = WaitForMoment(moment, TerminationWakeFd());
+        if (waited == kMomentWoken) break;
+        if (waited == kMomentFailed) {
+            std::fprintf(stderr, "terrova-render: cannot wait for the next picture: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
+        pictureStatus = -1;
+        pictureRequested = true;
+        RequestRedraw();
+        WsRunLoop(RenderWindowProc);
+        if (TerminationSignal() != 0) break;
+        if (pictureStatus < 0) return exitStatus;
+        if (pictureStatus != 0) status = 1;
+    }
+    return status;
 }
 
 } // namespace
@@ -440,9 +537,13 @@ int main(int argc, char **argv) {
     WsRunLoop(RenderWindowProc);
 
     int status = exitStatus;
+    // Once the first picture is written, a signal ends the wallpaper loop as
+    // asked: no longer a halted run.
+    const bool wallpaper = options.every > 0 && pictureStatus == 0;
+    if (wallpaper) status = RunWallpaperLoop();
     const bool joined = StopWorkerThreads(kStopTimeoutMs) == 0;
     StopSignalThread();
-    if (TerminationSignal() != 0) status = 128 + TerminationSignal();
+    if (TerminationSignal() != 0 && !wallpaper) status = 128 + TerminationSignal();
     if (!joined) {
         // A macro that never reaches a command cannot be halted: end without
         // the static destructors, which the thread still running would use.

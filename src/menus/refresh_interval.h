@@ -16,6 +16,12 @@
 // restarts the timer at the new period. Any thread.
 void SetRefresh(int32_t seconds, time_t now);
 
+// The next whole multiple of `interval` seconds after `now` (calendar
+// seconds, at least 0): the moment a timed refresh of that interval is due, so
+// that a 300-second interval falls on :00, :05, ... of the hour. `interval`
+// is at least 1. Any thread.
+int64_t NextRefreshMoment(int64_t interval, int64_t now);
+
 // The scheduled moment (calendar seconds).
 int64_t NextRefresh();
 

@@ -10,7 +10,7 @@
 void ScheduleRefresh(time_t now) {
     int64_t refresh = displaySettings.REFRESH;
     if (refresh > 0 && (displaySettings.SUNLIGHT || CLOCKMARKS > 0)) {
-        int64_t moment = refresh * (now / refresh) + refresh;
+        int64_t moment = NextRefreshMoment(refresh, now);
         SetNextRefresh(moment);
         if (displaySettings.DIAG)
             DiagPrint("Refresh set for +%lis\n", static_cast<long>(moment - now));
