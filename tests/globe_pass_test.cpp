@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diag/diag_print.h"
@@ -84,6 +85,22 @@ constexpr Lights kLightCases[] = {
 struct View {
     int32_t lat, lon;
 };
+
+// Where two flatmaps of a disc of radius r first differ ("" when they do not):
+// the pel as (x, y) from the centre and both values.
+std::string FirstDifference(const std::vector<uint8_t> &pass, const std::vector<uint8_t> &ref,
+                            int32_t r) {
+    if (pass.size() != ref.size()) return "sizes differ";
+    const auto rowBytes = static_cast<std::size_t>(drawSurfaces.rowBytes);
+    for (std::size_t i = 0; i < pass.size(); i++) {
+        if (pass[i] == ref[i]) continue;
+        const auto y = static_cast<int32_t>(i / rowBytes) - r;
+        const auto x = static_cast<int32_t>(i % rowBytes) - r;
+        return "pel (" + std::to_string(x) + ", " + std::to_string(y) + "): pass " +
+               std::to_string(pass[i]) + ", reference " + std::to_string(ref[i]);
+    }
+    return "";
+}
 
 class GlobePassTest : public ::testing::Test {
   protected:
@@ -178,7 +195,7 @@ class GlobePassTest : public ::testing::Test {
             ASSERT_EQ(ReferenceGlobe(in, BuiltInWorld(), refFlat, drawSurfaces.rowBytes, refErrors,
                                      i + 1 == passes ? notes : nullptr),
                       0);
-            ASSERT_EQ(drawSurfaces.flatmap, refFlat) << "pass " << i;
+            ASSERT_EQ(FirstDifference(drawSurfaces.flatmap, refFlat, ds.r), "") << "pass " << i;
             ASSERT_EQ(drawSurfaces.errorArray, refErrors) << "pass " << i;
             EXPECT_EQ(passRandom, RandomState());
             EXPECT_EQ(passSqrt, SqrtStartValue());
@@ -282,6 +299,119 @@ TEST_F(GlobePassTest, ResumedPassMatchesTheReferenceBelowTheResumePoint) {
         for (int32_t y = 100; y > 100 - 37; y--)
             EXPECT_EQ(FlatPel(ds, 0, y), 0xEE) << y;
         EXPECT_NE(FlatPel(ds, 0, 100 - 37), 0xEE);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The two-stage pass (a tracer thread and the drawing thread) against the
+// reference and against the single-thread pass.
+
+// Sets the smallest radius of two-stage passes for one test.
+class PipelineRadius {
+  public:
+    explicit PipelineRadius(int32_t radius) { SetGlobePipelineMinRadius(radius); }
+    ~PipelineRadius() { SetGlobePipelineMinRadius(kDefaultGlobePipelineMinRadius); }
+    PipelineRadius(const PipelineRadius &) = delete;
+    PipelineRadius &operator=(const PipelineRadius &) = delete;
+};
+
+// A radius too large for any pass: every pass runs on the drawing thread alone.
+constexpr int32_t kNoPipeline = 1024;
+
+// Every radius from 1 to 128, then every 29th up to 511 and 511, in every light, each
+// with a view of its own (untilted, tilted, from a pole), in two stages.
+TEST_F(GlobePassTest, TwoStagePassMatchesTheReferenceOnEveryRadius) {
+    PipelineRadius twoStages(1);
+    constexpr View kViews[] = {{0, 0}, {35000, -60000}, {-90000, 20000}, {12000, 170000}};
+    std::vector<int32_t> radii;
+    for (int32_t r = 1; r <= 128; r++)
+        radii.push_back(r);
+    for (int32_t r = 150; r <= 511; r += 29)
+        radii.push_back(r);
+    radii.push_back(511);
+    const int32_t before = TwoStagePasses();
+    int32_t litPasses = 0;
+    for (int32_t r : radii) {
+        for (const Lights &l : kLightCases) {
+            SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
+            DrawState ds;
+            PrepareGlobe(ds, r, BuiltInWorld());
+            Configure(ds, l, kViews[r % 4]);
+            ExpectPassMatchesReference(ds);
+            if (HasFatalFailure()) return;
+            litPasses += l.sunlight || l.shading;
+        }
+    }
+    // Every lit pass ran in two stages (the flat one never dithers).
+    if (std::thread::hardware_concurrency() >= 2) {
+        EXPECT_EQ(TwoStagePasses() - before, litPasses);
+    }
+}
+
+// The single-thread pass of the large radii that passes otherwise run in two
+// stages.
+TEST_F(GlobePassTest, SingleThreadPassMatchesTheReferenceOnLargeRadii) {
+    PipelineRadius oneThread(kNoPipeline);
+    const int32_t before = TwoStagePasses();
+    for (int32_t r : {64, 199, 511}) {
+        for (const Lights &l : kLightCases) {
+            SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
+            DrawState ds;
+            PrepareGlobe(ds, r, BuiltInWorld());
+            Configure(ds, l, {r == 199 ? 20000 : 0, 30000});
+            ExpectPassMatchesReference(ds);
+        }
+    }
+    EXPECT_EQ(TwoStagePasses(), before);
+}
+
+// An interrupted two-stage pass leaves exactly the rows it dithered, and the
+// square-root start and random state as they were after the last of them
+// (the tracer ran ahead): interrupted after its first row and resumed, it
+// gives the same pels, shares and states as the single-thread pass.
+TEST_F(GlobePassTest, InterruptedTwoStagePassResumesLikeTheSingleThreadPass) {
+    struct Outcome {
+        std::vector<uint8_t> firstRows, flat;
+        std::vector<int32_t> errors;
+        int32_t sqrtAfterFirst = 0, sqrtStart = 0;
+        uint32_t randomAfterFirst = 0, random = 0;
+    };
+    auto run = [this](int32_t minRadius, const Lights &l) {
+        PipelineRadius mode(minRadius);
+        Outcome o;
+        DrawState ds;
+        PrepareGlobe(ds, 150, BuiltInWorld());
+        Configure(ds, l, {-25000, 80000});
+        SetSqrtStartValue(777);
+        SetRandomState(0x12345678u);
+        ds.resumeRows = 20;
+        drawInterrupt = 1;
+        EXPECT_EQ(GlobePass(ds), kPassInterrupted);
+        EXPECT_EQ(ds.resumeRows, 20);
+        o.firstRows = drawSurfaces.flatmap;
+        o.sqrtAfterFirst = SqrtStartValue();
+        o.randomAfterFirst = RandomState();
+        drawInterrupt = 0;
+        ds.resumeRows = 21;
+        EXPECT_EQ(GlobePass(ds), kPassComplete);
+        o.flat = drawSurfaces.flatmap;
+        o.errors = drawSurfaces.errorArray;
+        o.sqrtStart = SqrtStartValue();
+        o.random = RandomState();
+        return o;
+    };
+    for (const Lights &l : kLightCases) {
+        if (!l.sunlight && !l.shading) continue;
+        SCOPED_TRACE(l.name);
+        const Outcome one = run(kNoPipeline, l);
+        const Outcome two = run(1, l);
+        EXPECT_EQ(two.firstRows, one.firstRows);
+        EXPECT_EQ(two.sqrtAfterFirst, one.sqrtAfterFirst);
+        EXPECT_EQ(two.randomAfterFirst, one.randomAfterFirst);
+        EXPECT_EQ(two.flat, one.flat);
+        EXPECT_EQ(two.errors, one.errors);
+        EXPECT_EQ(two.sqrtStart, one.sqrtStart);
+        EXPECT_EQ(two.random, one.random);
     }
 }
 

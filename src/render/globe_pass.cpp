@@ -24,11 +24,14 @@
 #include "render/globe_pass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <thread>
+#include <vector>
 
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
@@ -37,6 +40,7 @@
 #include "geometry/sun_position.h"
 #include "model/display_settings.h"
 #include "model/values.h"
+#include "platform/relaxed_atomic.h"
 #include "render/colour_setup.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
@@ -199,11 +203,17 @@ struct GlobeRun {
     const uint8_t *world = nullptr;
     const int32_t *arcCos = nullptr;
 
-    // The square-root start value and the random state, taken from and given
-    // back to the process-wide ones around every row.
-    int32_t sqrtStart = 0;
+    // The random state, taken from and given back to the process-wide one
+    // around every row.
     uint32_t random = 0;
+};
 
+// What the geometry of the rows carries from pel to pel and row to row: the
+// square-root start value (taken from and given back to the process-wide one
+// around every row by the single-thread pass) and the per-column caches of a
+// row. Owned by the thread that computes the geometry.
+struct RowGeometry {
+    int32_t sqrtStart = 0;
     std::array<int32_t, kMaxRadius + 1> depthCache{};
     std::array<int32_t, kMaxRadius + 1> parallelCache{};
     std::array<int32_t, kMaxRadius + 1> latitudeCache{};
@@ -349,26 +359,25 @@ inline bool IsLand(const uint8_t *mapRow, int32_t column) {
     return (mapRow[c / 8] >> (7 - c % 8)) & 1;
 }
 
-// Computes row y (half-width w) into `row` (the flatmap row, column r + x).
-// kTilted: the view latitude is not 0; kLit: a light is used.
-template <bool kTilted, bool kLit>
-void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
+// Traces row y (half-width w) of the disc from x = -w to w: each pel's point
+// of the Earth, land or water there, and its light level, handed to `out`:
+// out.Night(x) for a pel of the black night side, out.Pel(x, land, level)
+// for every other. kTilted: the view latitude is not 0; kLit: a light is used.
+template <bool kTilted, bool kLit, typename PelOut>
+void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, PelOut &out) {
     constexpr bool kDepth = kTilted || kLit;
-    // Copies of what every pel reads, so that the stores of the row's bytes
-    // need not be assumed to change them.
+    // Copies of what every pel reads, so that the stores of `out` need not be
+    // assumed to change them.
     const int32_t r = run.r, y32 = 32 * y, rr1 = run.rr1, rr1x1024 = run.rr1x1024;
     const int32_t cV = run.cV, sV = run.sV, viewLongitude = run.viewLongitude;
     const bool spaceNight = run.light.space && !run.light.starlight;
-    const uint8_t darkest = static_cast<uint8_t>(run.darkest);
-    const uint8_t flatIndex[2] = {static_cast<uint8_t>(run.waterFlat),
-                                  static_cast<uint8_t>(run.landFlat)};
     const int32_t *arcCos = run.arcCos;
     const uint8_t *world = run.world;
     const ExactDivisor byScaledRadius = run.byScaledRadius;
-    int32_t *depthCache = run.depthCache.data();
-    int32_t *parallelCache = run.parallelCache.data();
-    int32_t *latitudeCache = run.latitudeCache.data();
-    int32_t start = run.sqrtStart;
+    int32_t *depthCache = geometry.depthCache.data();
+    int32_t *parallelCache = geometry.parallelCache.data();
+    int32_t *latitudeCache = geometry.latitudeCache.data();
+    int32_t start = geometry.sqrtStart;
 
     // Untilted, the row is one parallel: its radius and latitude, its map row.
     int32_t rowParallel = 0, rowLatitude = 0;
@@ -382,7 +391,7 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
             world + static_cast<std::size_t>(MapSampleAt(0, rowLatitude).row) * WORLD_ROW_BYTES;
     }
 
-    row += r;
+    (void)r;
     for (int32_t x = -w; x <= w; x++) {
         const int32_t x32 = 32 * x;
         int32_t z32 = 0;
@@ -419,7 +428,7 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
         }
 
         if (level <= 0 && spaceNight) {
-            row[x] = darkest;
+            out.Night(x);
             continue;
         }
 
@@ -444,7 +453,26 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
         const MapSample sample = MapSampleAt(longitude, latitude);
         const uint8_t *mapRow =
             kTilted ? world + static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES : rowMap;
-        const bool land = IsLand(mapRow, sample.column);
+        out.Pel(x, IsLand(mapRow, sample.column), level);
+    }
+    geometry.sqrtStart = start;
+}
+
+// Gives the traced pels of a row their palette indexes at once, dithering in
+// order: the single-thread pass. `row` points at column x = 0.
+template <bool kLit>
+struct IndexOut {
+    GlobeRun &run;
+    uint8_t *row;
+    uint8_t darkest;
+    uint8_t flatIndex[2]; // fully lit water and land
+
+    IndexOut(GlobeRun &r, uint8_t *centre)
+        : run(r), row(centre),
+          darkest(static_cast<uint8_t>(r.darkest)), flatIndex{static_cast<uint8_t>(r.waterFlat),
+                                                              static_cast<uint8_t>(r.landFlat)} {}
+    void Night(int32_t x) { row[x] = darkest; }
+    void Pel(int32_t x, bool land, int32_t level) {
         if constexpr (!kLit) {
             // Flat light: one index for land, one for water.
             row[x] = flatIndex[land];
@@ -454,7 +482,39 @@ void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
             row[x] = static_cast<uint8_t>(index);
         }
     }
-    run.sqrtStart = start;
+};
+
+// A traced pel waiting for its index: the level times 2 plus 1 for land, or
+// kNightPel.
+constexpr int32_t kNightPel = INT32_MIN;
+
+// Notes the traced pels of a row for the dithering stage. `codes` points at
+// column x = 0.
+struct CodeOut {
+    int32_t *codes;
+    void Night(int32_t x) { codes[x] = kNightPel; }
+    void Pel(int32_t x, bool land, int32_t level) {
+        assert(level >= 0 && level <= 255);
+        codes[x] = 2 * level + (land ? 1 : 0);
+    }
+};
+
+// Gives the pels -w..w of a row noted by CodeOut their palette indexes, in
+// order, as IndexOut would have (a lit pass).
+void DitherCodes(GlobeRun &run, int32_t w, const int32_t *codes, uint8_t *row) {
+    const uint8_t darkest = static_cast<uint8_t>(run.darkest);
+    for (int32_t x = -w; x <= w; x++) {
+        const int32_t code = codes[x];
+        if (code == kNightPel) {
+            row[x] = darkest;
+            continue;
+        }
+        const int32_t level = code >> 1;
+        const int32_t index =
+            (code & 1) != 0 ? LandIndex(run, x, level) : WaterIndex(run, x, level);
+        assert(index >= 0 && index < MAX_COLOURS);
+        row[x] = static_cast<uint8_t>(index);
+    }
 }
 
 // Starts a row of one channel: carry 0 and every share for the row below 0.
@@ -481,25 +541,205 @@ void EndDitherRow(DitherChannel &channel, PelDither &pel) {
     }
 }
 
-// Row y of the pass, with the dithering rows started and ended around it.
-void DrawGlobeRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
+void StartDitherRows(GlobeRun &run) {
     StartDitherRow(run.land, run.landPel);
     StartDitherRow(run.water, run.waterPel);
     StartDitherRow(run.starlight, run.starPel);
-    if (run.tilted) {
-        if (run.lit)
-            DrawRow<true, true>(run, y, w, row);
-        else
-            DrawRow<true, false>(run, y, w, row);
-    } else {
-        if (run.lit)
-            DrawRow<false, true>(run, y, w, row);
-        else
-            DrawRow<false, false>(run, y, w, row);
-    }
+}
+
+void EndDitherRows(GlobeRun &run) {
     EndDitherRow(run.land, run.landPel);
     EndDitherRow(run.water, run.waterPel);
     EndDitherRow(run.starlight, run.starPel);
+}
+
+// Traces row y with the row kind of the pass.
+template <typename PelOut, typename LitOut = PelOut>
+void TraceAnyRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, PelOut &out,
+                 LitOut &litOut) {
+    if (run.tilted) {
+        if (run.lit)
+            TraceRow<true, true>(run, geometry, y, w, litOut);
+        else
+            TraceRow<true, false>(run, geometry, y, w, out);
+    } else {
+        if (run.lit)
+            TraceRow<false, true>(run, geometry, y, w, litOut);
+        else
+            TraceRow<false, false>(run, geometry, y, w, out);
+    }
+}
+
+// Row y of the single-thread pass into `row` (column 0 of the flatmap row),
+// with the dithering rows started and ended around it.
+void DrawGlobeRow(GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, uint8_t *row) {
+    StartDitherRows(run);
+    IndexOut<false> flat(run, row + run.r);
+    IndexOut<true> lit(run, row + run.r);
+    TraceAnyRow(run, geometry, y, w, flat, lit);
+    EndDitherRows(run);
+}
+
+// The flatmap row of disc row y.
+uint8_t *FlatmapRow(const GlobeRun &run, int32_t y) {
+    DrawSurfaces &s = drawSurfaces;
+    return s.flatmap.data() + static_cast<std::size_t>(run.r + y) * s.rowBytes;
+}
+
+// RowTransfer::AfterRow's answer when the pass goes on.
+constexpr int kRowsGoOn = 2;
+
+// The way of finished rows to the screen: the whole rest at the last row or
+// at an interrupt, and with SHOWDRAW on, batches at least kBatchMs apart.
+// Drawing thread.
+struct RowTransfer {
+    DrawState &ds;
+    int32_t r;
+    int32_t untransferred; // top row not yet transferred
+    int64_t lastTransfer;
+
+    // After disc row y is in the flatmap. Returns kRowsGoOn, or the pass's
+    // result (kPassComplete, kPassInterrupted).
+    int AfterRow(int32_t y) {
+        if (drawInterrupt || y == -r) {
+            TransferRows(ds, r + untransferred, r + y);
+            if (drawInterrupt) return kPassInterrupted;
+            ds.resumeRows = 0;
+            return kPassComplete;
+        }
+        if (displaySettings.SHOWDRAW) {
+            const int64_t now = MillisecondClock();
+            if (now - lastTransfer > kBatchMs || now < lastTransfer) {
+                lastTransfer = now;
+                TransferRows(ds, r + untransferred, r + y);
+                if (drawInterrupt) return kPassInterrupted;
+                ds.resumeRows = r - y;
+                untransferred = y - 1;
+            }
+        }
+        return kRowsGoOn;
+    }
+};
+
+// The two-stage pass. The geometry and light of a row do not depend on the
+// dithering of the rows above it, only on the square-root start the rows
+// before left, so one thread (the tracer) traces the rows in order, carrying
+// the start value, while the drawing thread dithers each traced row in order,
+// carrying the random state and the error shares: the same calls in the same
+// order per sequence as the single-thread pass, so the same pels, shares and
+// states. The tracer runs at most kPipelineRows rows ahead, in a ring of row
+// slots; it inherits the drawing thread's scheduling class (the idle class
+// under IDLEDRAW), so it too only takes time nobody else wants.
+constexpr int32_t kPipelineRows = 8;
+
+// PipelinedRows' answer when the tracer thread could not be started (nothing
+// was drawn; the single-thread pass takes over).
+constexpr int kPipelineNotStarted = 3;
+
+// Lit passes of at least this radius run in two stages (smaller ones spend
+// more on starting the thread than they gain).
+RelaxedAtomic<int32_t> pipelineMinRadius{kDefaultGlobePipelineMinRadius};
+RelaxedAtomic<int32_t> twoStagePasses{0};
+
+// Whether this pass runs in two stages: a lit pass (the flat one never
+// dithers) of a large enough radius, with DIAG off (its lines come in row
+// order from the drawing thread alone) on a machine of two processors or more.
+bool UsePipeline(const GlobeRun &run) {
+    static const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
+    return run.lit && run.r >= pipelineMinRadius && !displaySettings.DIAG && twoProcessors;
+}
+
+// One traced row: its half-width, the codes of its pels (CodeOut, index r + x)
+// and the square-root start value the row left.
+struct TracedRow {
+    int32_t w = 0;
+    int32_t sqrtAfter = 0;
+    std::vector<int32_t> codes;
+};
+
+// The ring between the tracer and the drawing thread. `traced` counts the
+// rows the tracer has filled, `taken` the rows the drawing thread has
+// dithered (kStopTracing once it wants no more); each is written by one side
+// with release order and read by the other with acquire order, which hands a
+// slot's contents over, and each side sleeps on the other's counter.
+struct RowRing {
+    static constexpr int32_t kStopTracing = INT32_MAX;
+    std::array<TracedRow, kPipelineRows> slots;
+    std::atomic<int32_t> traced{0};
+    std::atomic<int32_t> taken{0};
+};
+
+// The tracer: traces `count` rows from y0 down into the ring, from the
+// square-root start `sqrtStart`, until done or told to stop. Its own thread.
+void TraceRows(const GlobeRun &run, RowRing &ring, int32_t y0, int32_t count, int32_t sqrtStart) {
+    RowGeometry geometry;
+    geometry.sqrtStart = sqrtStart;
+    for (int32_t n = 0; n < count; n++) {
+        int32_t taken = ring.taken.load(std::memory_order_acquire);
+        while (taken != RowRing::kStopTracing && n - taken >= kPipelineRows) {
+            ring.taken.wait(taken, std::memory_order_acquire);
+            taken = ring.taken.load(std::memory_order_acquire);
+        }
+        if (taken == RowRing::kStopTracing) return;
+        const int32_t y = y0 - n;
+        TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
+        slot.w = std::min(WarmSqrt(run.rr1 - y * y, geometry.sqrtStart), run.r);
+        CodeOut out{slot.codes.data() + run.r};
+        TraceAnyRow(run, geometry, y, slot.w, out, out);
+        slot.sqrtAfter = geometry.sqrtStart;
+        ring.traced.store(n + 1, std::memory_order_release);
+        ring.traced.notify_one();
+    }
+}
+
+// Runs the rows from y0 down in two stages. Returns the pass's result, or
+// kPipelineNotStarted. Drawing thread.
+int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0) {
+    const int32_t count = y0 + run.r + 1;
+    if (count <= 0) return kPassComplete;
+    RowRing ring;
+    std::thread tracer;
+    try {
+        for (TracedRow &slot : ring.slots)
+            slot.codes.resize(static_cast<std::size_t>(2 * run.r + 1));
+        tracer =
+            std::thread(TraceRows, std::cref(run), std::ref(ring), y0, count, SqrtStartValue());
+    } catch (...) {
+        return kPipelineNotStarted;
+    }
+    // The tracer stops and is joined on every way out.
+    struct StopTracer {
+        RowRing &ring;
+        std::thread &thread;
+        ~StopTracer() {
+            ring.taken.store(RowRing::kStopTracing, std::memory_order_release);
+            ring.taken.notify_one();
+            thread.join();
+        }
+    } stop{ring, tracer};
+    twoStagePasses = twoStagePasses + 1; // drawing thread only
+
+    int result = kPassComplete;
+    for (int32_t n = 0; n < count; n++) {
+        int32_t traced = ring.traced.load(std::memory_order_acquire);
+        while (traced <= n) {
+            ring.traced.wait(traced, std::memory_order_acquire);
+            traced = ring.traced.load(std::memory_order_acquire);
+        }
+        const int32_t y = y0 - n;
+        const TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
+        run.random = RandomState();
+        StartDitherRows(run);
+        DitherCodes(run, slot.w, slot.codes.data() + run.r, FlatmapRow(run, y) + run.r);
+        EndDitherRows(run);
+        SetSqrtStartValue(slot.sqrtAfter);
+        SetRandomState(run.random);
+        ring.taken.store(n + 1, std::memory_order_release);
+        ring.taken.notify_one();
+        result = transfer.AfterRow(y);
+        if (result != kRowsGoOn) break;
+    }
+    return result == kRowsGoOn ? kPassComplete : result;
 }
 
 // The end of a pass, complete or interrupted: the arc-cosine complaint its
@@ -538,6 +778,14 @@ void BuildLightTable(const GlobeLighting &lighting, LightTable &table) {
             level = p.vLo + (k - p.cLo) * (p.vHi - p.vLo) / (p.cHi - p.cLo);
         table[k + kLightCosSteps] = level;
     }
+}
+
+void SetGlobePipelineMinRadius(int32_t radius) {
+    pipelineMinRadius = radius;
+}
+
+int32_t TwoStagePasses() {
+    return twoStagePasses;
 }
 
 int32_t LightCosComplaints() {
@@ -616,34 +864,22 @@ int GlobePass(DrawState &ds) {
         run.sV = LSIN(view.centreLatitude);
     }
 
-    const int32_t r = run.r;
-    const int32_t y0 = r - ds.resumeRows;
-    int32_t untransferred = y0;
-    int64_t lastTransfer = start;
-    for (int32_t y = y0; y >= -r; y--) {
-        run.sqrtStart = SqrtStartValue();
+    const int32_t y0 = run.r - ds.resumeRows;
+    RowTransfer transfer{ds, run.r, y0, start};
+    if (UsePipeline(run)) {
+        const int result = PipelinedRows(run, transfer, y0);
+        if (result != kPipelineNotStarted) return EndGlobePass(result);
+    }
+    RowGeometry geometry;
+    for (int32_t y = y0; y >= -run.r; y--) {
+        geometry.sqrtStart = SqrtStartValue();
         run.random = RandomState();
-        const int32_t w = std::min(WarmSqrt(run.rr1 - y * y, run.sqrtStart), r);
-        DrawGlobeRow(run, y, w, s.flatmap.data() + static_cast<std::size_t>(r + y) * s.rowBytes);
-        SetSqrtStartValue(run.sqrtStart);
+        const int32_t w = std::min(WarmSqrt(run.rr1 - y * y, geometry.sqrtStart), run.r);
+        DrawGlobeRow(run, geometry, y, w, FlatmapRow(run, y));
+        SetSqrtStartValue(geometry.sqrtStart);
         SetRandomState(run.random);
-
-        if (drawInterrupt || y == -r) {
-            TransferRows(ds, r + untransferred, r + y);
-            if (drawInterrupt) return EndGlobePass(kPassInterrupted);
-            ds.resumeRows = 0;
-            return EndGlobePass(kPassComplete);
-        }
-        if (displaySettings.SHOWDRAW) {
-            const int64_t now = MillisecondClock();
-            if (now - lastTransfer > kBatchMs || now < lastTransfer) {
-                lastTransfer = now;
-                TransferRows(ds, r + untransferred, r + y);
-                if (drawInterrupt) return EndGlobePass(kPassInterrupted);
-                ds.resumeRows = r - y;
-                untransferred = y - 1;
-            }
-        }
+        if (const int result = transfer.AfterRow(y); result != kRowsGoOn)
+            return EndGlobePass(result);
     }
     return EndGlobePass(kPassComplete);
 }
