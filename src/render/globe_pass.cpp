@@ -360,9 +360,11 @@ inline bool IsLand(const uint8_t *mapRow, int32_t column) {
 }
 
 // Traces row y (half-width w) of the disc from x = -w to w: each pel's point
-// of the Earth, land or water there, and its light level, handed to `out`:
-// out.Night(x) for a pel of the black night side, out.Pel(x, land, level)
-// for every other. kTilted: the view latitude is not 0; kLit: a light is used.
+// of the Earth, land or water there, its depth z32 and (when
+// PelOut::kTakesLevels) its light level, handed to `out`: out.Night(x) for a
+// pel of the black night side, out.Pel(x, land, level, z32) for every other;
+// an output without levels is never used for a pass with a black night side.
+// kTilted: the view latitude is not 0; kLit: a light is used.
 template <bool kTilted, bool kLit, typename PelOut>
 void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, PelOut &out) {
     constexpr bool kDepth = kTilted || kLit;
@@ -403,8 +405,9 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
                 z32 = depthCache[x];
             }
         }
+        // An output that takes depths finds the level itself.
         int32_t level = 255;
-        if constexpr (kLit) level = LightLevel(run, x, y, z32);
+        if constexpr (kLit && PelOut::kTakesLevels) level = LightLevel(run, x, y, z32);
 
         int32_t Z = 0, m = rowParallel, latitude = rowLatitude;
         if constexpr (kTilted) {
@@ -427,7 +430,7 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
             }
         }
 
-        if (level <= 0 && spaceNight) {
+        if (PelOut::kTakesLevels && level <= 0 && spaceNight) {
             out.Night(x);
             continue;
         }
@@ -453,7 +456,7 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
         const MapSample sample = MapSampleAt(longitude, latitude);
         const uint8_t *mapRow =
             kTilted ? world + static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES : rowMap;
-        out.Pel(x, IsLand(mapRow, sample.column), level);
+        out.Pel(x, IsLand(mapRow, sample.column), level, z32);
     }
     geometry.sqrtStart = start;
 }
@@ -471,8 +474,9 @@ struct IndexOut {
         : run(r), row(centre),
           darkest(static_cast<uint8_t>(r.darkest)), flatIndex{static_cast<uint8_t>(r.waterFlat),
                                                               static_cast<uint8_t>(r.landFlat)} {}
+    static constexpr bool kTakesLevels = true;
     void Night(int32_t x) { row[x] = darkest; }
-    void Pel(int32_t x, bool land, int32_t level) {
+    void Pel(int32_t x, bool land, int32_t level, int32_t) {
         if constexpr (!kLit) {
             // Flat light: one index for land, one for water.
             row[x] = flatIndex[land];
@@ -488,28 +492,35 @@ struct IndexOut {
 // kNightPel.
 constexpr int32_t kNightPel = INT32_MIN;
 
-// Notes the traced pels of a row for the dithering stage. `codes` points at
-// column x = 0.
+// Notes the traced pels of a row for the dithering stage: land and the light
+// level (kLevels, for passes with a black night side, whose night pels are
+// found by their level) or land and the depth, whose light level the
+// dithering stage then finds (this shares the work out more evenly). `codes`
+// points at column x = 0.
+template <bool kLevels>
 struct CodeOut {
+    static constexpr bool kTakesLevels = kLevels;
     int32_t *codes;
     void Night(int32_t x) { codes[x] = kNightPel; }
-    void Pel(int32_t x, bool land, int32_t level) {
-        assert(level >= 0 && level <= 255);
-        codes[x] = 2 * level + (land ? 1 : 0);
+    void Pel(int32_t x, bool land, int32_t level, int32_t z32) {
+        const int32_t value = kLevels ? level : z32;
+        assert(value >= 0 && value <= (kLevels ? 255 : 32 * (kMaxRadius + 1)));
+        codes[x] = 2 * value + (land ? 1 : 0);
     }
 };
 
-// Gives the pels -w..w of a row noted by CodeOut their palette indexes, in
-// order, as IndexOut would have (a lit pass).
-void DitherCodes(GlobeRun &run, int32_t w, const int32_t *codes, uint8_t *row) {
+// Gives the pels -w..w of row y noted by CodeOut<kLevels> their palette
+// indexes, in order, as IndexOut would have (a lit pass).
+template <bool kLevels>
+void DitherCodes(GlobeRun &run, int32_t y, int32_t w, const int32_t *codes, uint8_t *row) {
     const uint8_t darkest = static_cast<uint8_t>(run.darkest);
     for (int32_t x = -w; x <= w; x++) {
         const int32_t code = codes[x];
-        if (code == kNightPel) {
+        if (kLevels && code == kNightPel) {
             row[x] = darkest;
             continue;
         }
-        const int32_t level = code >> 1;
+        const int32_t level = kLevels ? code >> 1 : LightLevel(run, x, y, code >> 1);
         const int32_t index =
             (code & 1) != 0 ? LandIndex(run, x, level) : WaterIndex(run, x, level);
         assert(index >= 0 && index < MAX_COLOURS);
@@ -649,6 +660,12 @@ bool UsePipeline(const GlobeRun &run) {
     return run.lit && run.r >= pipelineMinRadius && !displaySettings.DIAG && twoProcessors;
 }
 
+// Whether night pels of the pass are black without dithering (SPACE without
+// STARLIGHT), which the tracer tells by their light level.
+bool BlackNight(const GlobeRun &run) {
+    return run.light.space && !run.light.starlight;
+}
+
 // One traced row: its half-width, the codes of its pels (CodeOut, index r + x)
 // and the square-root start value the row left.
 struct TracedRow {
@@ -684,8 +701,13 @@ void TraceRows(const GlobeRun &run, RowRing &ring, int32_t y0, int32_t count, in
         const int32_t y = y0 - n;
         TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
         slot.w = std::min(WarmSqrt(run.rr1 - y * y, geometry.sqrtStart), run.r);
-        CodeOut out{slot.codes.data() + run.r};
-        TraceAnyRow(run, geometry, y, slot.w, out, out);
+        if (BlackNight(run)) {
+            CodeOut<true> out{slot.codes.data() + run.r};
+            TraceAnyRow(run, geometry, y, slot.w, out, out);
+        } else {
+            CodeOut<false> out{slot.codes.data() + run.r};
+            TraceAnyRow(run, geometry, y, slot.w, out, out);
+        }
         slot.sqrtAfter = geometry.sqrtStart;
         ring.traced.store(n + 1, std::memory_order_release);
         ring.traced.notify_one();
@@ -730,7 +752,12 @@ int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0) {
         const TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
         run.random = RandomState();
         StartDitherRows(run);
-        DitherCodes(run, slot.w, slot.codes.data() + run.r, FlatmapRow(run, y) + run.r);
+        const int32_t *codes = slot.codes.data() + run.r;
+        uint8_t *row = FlatmapRow(run, y) + run.r;
+        if (BlackNight(run))
+            DitherCodes<true>(run, y, slot.w, codes, row);
+        else
+            DitherCodes<false>(run, y, slot.w, codes, row);
         EndDitherRows(run);
         SetSqrtStartValue(slot.sqrtAfter);
         SetRandomState(run.random);
