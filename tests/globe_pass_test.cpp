@@ -348,6 +348,32 @@ TEST_F(GlobePassTest, TwoStagePassMatchesTheReferenceOnEveryRadius) {
     }
 }
 
+// A two-stage pass whose drawing thread gives up waiting for the tracer at
+// once draws the rest alone from wherever the tracer stopped: the same pels,
+// whatever that row.
+TEST_F(GlobePassTest, TwoStagePassTakenOverByTheDrawingThreadMatchesTheReference) {
+    PipelineRadius twoStages(1);
+    SetGlobeTracerPatience(0);
+    struct Patience {
+        ~Patience() { SetGlobeTracerPatience(-1); }
+    } restore;
+    const int32_t before = TracerTakeovers();
+    for (int32_t r : {40, 97, 256, 511}) {
+        for (const Lights &l : kLightCases) {
+            if (!l.sunlight && !l.shading) continue;
+            SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
+            DrawState ds;
+            PrepareGlobe(ds, r, BuiltInWorld());
+            Configure(ds, l, {r == 97 ? 0 : -15000, 60000});
+            ExpectPassMatchesReference(ds);
+        }
+    }
+    // The first row may wait longer; some pass fell behind after it.
+    if (std::thread::hardware_concurrency() >= 2) {
+        EXPECT_GT(TracerTakeovers(), before);
+    }
+}
+
 // The single-thread pass of the large radii that passes otherwise run in two
 // stages.
 TEST_F(GlobePassTest, SingleThreadPassMatchesTheReferenceOnLargeRadii) {

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -641,7 +642,12 @@ struct RowTransfer {
 // states. The tracer runs at most kPipelineRows rows ahead, in a ring of row
 // slots; it inherits the drawing thread's scheduling class (the idle class
 // under IDLEDRAW), so it too only takes time nobody else wants.
-constexpr int32_t kPipelineRows = 8;
+constexpr int32_t kPipelineRows = 32;
+// The drawing thread wakes a sleeping tracer only every kWakeRows rows:
+// waking a thread costs more than a row takes, so a tracer that found the
+// ring full sleeps until a batch of slots is free.
+constexpr int32_t kWakeRows = 8;
+static_assert(kPipelineRows % kWakeRows == 0 && kPipelineRows >= 2 * kWakeRows);
 
 // PipelinedRows' answer when the tracer thread could not be started (nothing
 // was drawn; the single-thread pass takes over).
@@ -678,7 +684,9 @@ struct TracedRow {
 // rows the tracer has filled, `taken` the rows the drawing thread has
 // dithered (kStopTracing once it wants no more); each is written by one side
 // with release order and read by the other with acquire order, which hands a
-// slot's contents over, and each side sleeps on the other's counter.
+// slot's contents over. The drawing thread spins on `traced` for a while
+// (SpinUntilAbove); the tracer sleeps on `taken` when the ring is full, and
+// the drawing thread wakes it at every kWakeRows-th row and at the stop.
 struct RowRing {
     static constexpr int32_t kStopTracing = INT32_MAX;
     std::array<TracedRow, kPipelineRows> slots;
@@ -686,17 +694,67 @@ struct RowRing {
     std::atomic<int32_t> taken{0};
 };
 
+// How often the tracer, waiting for room in the ring, checks the counter
+// before it goes to sleep: about as long as a few rows take. A sleeping thread
+// wakes late (most of all on a virtual machine), so a short wait is better
+// spent spinning.
+constexpr int32_t kSpinChecks = 4000;
+
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits until `ready` holds for the value of `counter` (loaded with acquire
+// order), spinning first, then sleeping until notified; returns that value.
+template <typename Ready>
+int32_t AwaitCounter(const std::atomic<int32_t> &counter, Ready ready) {
+    int32_t value = counter.load(std::memory_order_acquire);
+    for (int32_t check = 0; !ready(value) && check < kSpinChecks; check++) {
+        SpinPause();
+        value = counter.load(std::memory_order_acquire);
+    }
+    while (!ready(value)) {
+        counter.wait(value, std::memory_order_acquire);
+        value = counter.load(std::memory_order_acquire);
+    }
+    return value;
+}
+
+// How long the drawing thread waits for the tracer to finish a row before it
+// stops the tracer and draws the rest of the pass alone (the first row also
+// waits for the thread to start). When the other processor is busy the
+// tracer may not run for a long time; the pass then goes on at the speed of
+// one thread instead of waiting for it at every row.
+constexpr int64_t kDefaultTracerPatienceUs = 500;
+constexpr int64_t kFirstRowPatienceUs = 3000;
+RelaxedAtomic<int64_t> tracerPatienceUs{kDefaultTracerPatienceUs};
+RelaxedAtomic<int32_t> tracerTakeovers{0};
+
+// Spins until `counter` (acquire order) is above n, for at most `patienceUs`
+// microseconds. Returns whether it is.
+bool SpinUntilAbove(const std::atomic<int32_t> &counter, int32_t n, int64_t patienceUs) {
+    if (counter.load(std::memory_order_acquire) > n) return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(patienceUs);
+    for (;;) {
+        for (int check = 0; check < 64; check++) {
+            SpinPause();
+            if (counter.load(std::memory_order_acquire) > n) return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) return false;
+    }
+}
+
 // The tracer: traces `count` rows from y0 down into the ring, from the
 // square-root start `sqrtStart`, until done or told to stop. Its own thread.
 void TraceRows(const GlobeRun &run, RowRing &ring, int32_t y0, int32_t count, int32_t sqrtStart) {
     RowGeometry geometry;
     geometry.sqrtStart = sqrtStart;
     for (int32_t n = 0; n < count; n++) {
-        int32_t taken = ring.taken.load(std::memory_order_acquire);
-        while (taken != RowRing::kStopTracing && n - taken >= kPipelineRows) {
-            ring.taken.wait(taken, std::memory_order_acquire);
-            taken = ring.taken.load(std::memory_order_acquire);
-        }
+        const int32_t taken = AwaitCounter(ring.taken, [n](int32_t value) {
+            return value == RowRing::kStopTracing || n - value < kPipelineRows;
+        });
         if (taken == RowRing::kStopTracing) return;
         const int32_t y = y0 - n;
         TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
@@ -710,14 +768,16 @@ void TraceRows(const GlobeRun &run, RowRing &ring, int32_t y0, int32_t count, in
         }
         slot.sqrtAfter = geometry.sqrtStart;
         ring.traced.store(n + 1, std::memory_order_release);
-        ring.traced.notify_one();
     }
 }
 
 // Runs the rows from y0 down in two stages. Returns the pass's result, or
-// kPipelineNotStarted. Drawing thread.
-int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0) {
+// kPipelineNotStarted, or kRowsGoOn when the tracer fell behind and was
+// stopped, with `nextY` the first row left for the single-thread pass.
+// Drawing thread.
+int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0, int32_t &nextY) {
     const int32_t count = y0 + run.r + 1;
+    nextY = y0;
     if (count <= 0) return kPassComplete;
     RowRing ring;
     std::thread tracer;
@@ -729,24 +789,33 @@ int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0) {
     } catch (...) {
         return kPipelineNotStarted;
     }
-    // The tracer stops and is joined on every way out.
+    // The tracer stops and is joined when the drawing thread takes over, and
+    // on every way out.
     struct StopTracer {
         RowRing &ring;
         std::thread &thread;
-        ~StopTracer() {
+        void Stop() {
+            if (!thread.joinable()) return;
             ring.taken.store(RowRing::kStopTracing, std::memory_order_release);
             ring.taken.notify_one();
             thread.join();
         }
+        ~StopTracer() { Stop(); }
     } stop{ring, tracer};
     twoStagePasses = twoStagePasses + 1; // drawing thread only
 
-    int result = kPassComplete;
-    for (int32_t n = 0; n < count; n++) {
-        int32_t traced = ring.traced.load(std::memory_order_acquire);
-        while (traced <= n) {
-            ring.traced.wait(traced, std::memory_order_acquire);
-            traced = ring.traced.load(std::memory_order_acquire);
+    const int64_t patience = tracerPatienceUs;
+    int32_t rows = count; // rows the ring delivers
+    for (int32_t n = 0; n < rows; n++) {
+        if (tracer.joinable() &&
+            !SpinUntilAbove(ring.traced, n,
+                            n == 0 ? std::max(patience, kFirstRowPatienceUs) : patience)) {
+            // The tracer is behind: the rows it finished are drawn, the rest
+            // by the single-thread pass.
+            stop.Stop();
+            tracerTakeovers = tracerTakeovers + 1;
+            rows = ring.traced.load(std::memory_order_acquire);
+            if (n >= rows) break;
         }
         const int32_t y = y0 - n;
         const TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
@@ -761,12 +830,14 @@ int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0) {
         EndDitherRows(run);
         SetSqrtStartValue(slot.sqrtAfter);
         SetRandomState(run.random);
-        ring.taken.store(n + 1, std::memory_order_release);
-        ring.taken.notify_one();
-        result = transfer.AfterRow(y);
-        if (result != kRowsGoOn) break;
+        if (tracer.joinable()) {
+            ring.taken.store(n + 1, std::memory_order_release);
+            if ((n + 1) % kWakeRows == 0) ring.taken.notify_one();
+        }
+        if (const int result = transfer.AfterRow(y); result != kRowsGoOn) return result;
     }
-    return result == kRowsGoOn ? kPassComplete : result;
+    nextY = y0 - rows;
+    return kRowsGoOn;
 }
 
 // The end of a pass, complete or interrupted: the arc-cosine complaint its
@@ -809,6 +880,14 @@ void BuildLightTable(const GlobeLighting &lighting, LightTable &table) {
 
 void SetGlobePipelineMinRadius(int32_t radius) {
     pipelineMinRadius = radius;
+}
+
+void SetGlobeTracerPatience(int64_t microseconds) {
+    tracerPatienceUs = microseconds < 0 ? kDefaultTracerPatienceUs : microseconds;
+}
+
+int32_t TracerTakeovers() {
+    return tracerTakeovers;
 }
 
 int32_t TwoStagePasses() {
@@ -893,12 +972,13 @@ int GlobePass(DrawState &ds) {
 
     const int32_t y0 = run.r - ds.resumeRows;
     RowTransfer transfer{ds, run.r, y0, start};
+    int32_t firstSingleRow = y0;
     if (UsePipeline(run)) {
-        const int result = PipelinedRows(run, transfer, y0);
-        if (result != kPipelineNotStarted) return EndGlobePass(result);
+        const int result = PipelinedRows(run, transfer, y0, firstSingleRow);
+        if (result != kPipelineNotStarted && result != kRowsGoOn) return EndGlobePass(result);
     }
     RowGeometry geometry;
-    for (int32_t y = y0; y >= -run.r; y--) {
+    for (int32_t y = firstSingleRow; y >= -run.r; y--) {
         geometry.sqrtStart = SqrtStartValue();
         run.random = RandomState();
         const int32_t w = std::min(WarmSqrt(run.rr1 - y * y, geometry.sqrtStart), run.r);

@@ -80,6 +80,15 @@ void SetGlobePipelineMinRadius(int32_t radius);
 // How many globe passes have run in two stages (tests). Any thread.
 int32_t TwoStagePasses();
 
+// How long (microseconds) the drawing thread waits for the tracer of a
+// two-stage pass to finish a row before it draws the rest of the pass alone;
+// negative: the default (500). Tests set 0, to have passes taken over at
+// once. Any thread; passes that start later use it.
+void SetGlobeTracerPatience(int64_t microseconds);
+
+// How many two-stage passes the drawing thread has finished alone (tests).
+int32_t TracerTakeovers();
+
 // How many light cosines beyond +-1024 the globe passes of this run have met
 // (counted only with DIAG on, never reset).
 int32_t LightCosComplaints();
