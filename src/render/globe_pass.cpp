@@ -21,6 +21,12 @@
 // multiplications, the dithering's outcomes tabled per value, the start value
 // and random state held locally within a row) give exactly the same pels,
 // error shares and states as LSQRT, LRAND and DitherPick called in order.
+//
+// A lit pass of a large radius runs in two stages: a tracer thread, living
+// for the pass, computes each row's geometry, land and light while the
+// drawing thread dithers the rows it finished (see PipelinedRows); the
+// square-root sequence stays with the tracer and the random sequence with the
+// drawing thread, so the pels are those of the single-thread pass.
 #include "render/globe_pass.h"
 
 #include <algorithm>
