@@ -306,13 +306,23 @@ TEST_F(GlobePassTest, ResumedPassMatchesTheReferenceBelowTheResumePoint) {
 // The two-stage pass (a tracer thread and the drawing thread) against the
 // reference and against the single-thread pass.
 
-// Sets the smallest radius of two-stage passes for one test.
+// Sets the smallest radius of two-stage passes for one test, with IDLEDRAW
+// off (under it every pass keeps to one thread).
 class PipelineRadius {
   public:
-    explicit PipelineRadius(int32_t radius) { SetGlobePipelineMinRadius(radius); }
-    ~PipelineRadius() { SetGlobePipelineMinRadius(kDefaultGlobePipelineMinRadius); }
+    explicit PipelineRadius(int32_t radius) : idleDraw_(displaySettings.IDLEDRAW) {
+        SetGlobePipelineMinRadius(radius);
+        displaySettings.IDLEDRAW = 0;
+    }
+    ~PipelineRadius() {
+        SetGlobePipelineMinRadius(kDefaultGlobePipelineMinRadius);
+        displaySettings.IDLEDRAW = idleDraw_;
+    }
     PipelineRadius(const PipelineRadius &) = delete;
     PipelineRadius &operator=(const PipelineRadius &) = delete;
+
+  private:
+    uint8_t idleDraw_;
 };
 
 // A radius too large for any pass: every pass runs on the drawing thread alone.
@@ -388,6 +398,18 @@ TEST_F(GlobePassTest, SingleThreadPassMatchesTheReferenceOnLargeRadii) {
             ExpectPassMatchesReference(ds);
         }
     }
+    EXPECT_EQ(TwoStagePasses(), before);
+}
+
+// Under IDLEDRAW every pass keeps to the drawing thread.
+TEST_F(GlobePassTest, IdleDrawingKeepsToOneThread) {
+    PipelineRadius twoStages(1);
+    displaySettings.IDLEDRAW = 1;
+    const int32_t before = TwoStagePasses();
+    DrawState ds;
+    PrepareGlobe(ds, 200, BuiltInWorld());
+    Configure(ds, kLightCases[3], {10000, 10000});
+    ExpectPassMatchesReference(ds);
     EXPECT_EQ(TwoStagePasses(), before);
 }
 

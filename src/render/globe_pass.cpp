@@ -646,8 +646,7 @@ struct RowTransfer {
 // carrying the random state and the error shares: the same calls in the same
 // order per sequence as the single-thread pass, so the same pels, shares and
 // states. The tracer runs at most kPipelineRows rows ahead, in a ring of row
-// slots; it inherits the drawing thread's scheduling class (the idle class
-// under IDLEDRAW), so it too only takes time nobody else wants.
+// slots; it inherits the drawing thread's scheduling class.
 constexpr int32_t kPipelineRows = 32;
 // The drawing thread wakes a sleeping tracer only every kWakeRows rows:
 // waking a thread costs more than a row takes, so a tracer that found the
@@ -666,10 +665,15 @@ RelaxedAtomic<int32_t> twoStagePasses{0};
 
 // Whether this pass runs in two stages: a lit pass (the flat one never
 // dithers) of a large enough radius, with DIAG off (its lines come in row
-// order from the drawing thread alone) on a machine of two processors or more.
+// order from the drawing thread alone) and IDLEDRAW off, on a machine of two
+// processors or more. Under IDLEDRAW the threads run in the idle class, which
+// gets next to no time while anything else runs: a tracer stalled there
+// would hold up the drawing thread (even taking over waits for the row the
+// tracer is in), so the pass keeps to one thread.
 bool UsePipeline(const GlobeRun &run) {
     static const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
-    return run.lit && run.r >= pipelineMinRadius && !displaySettings.DIAG && twoProcessors;
+    return run.lit && run.r >= pipelineMinRadius && !displaySettings.DIAG &&
+           !displaySettings.IDLEDRAW && twoProcessors;
 }
 
 // Whether night pels of the pass are black without dithering (SPACE without

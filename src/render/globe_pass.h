@@ -67,8 +67,8 @@ constexpr MapSample MapSampleAt(int32_t longitude, int32_t latitude) {
 int32_t WarmSqrt(int32_t n, int32_t &start);
 
 // Lit globe passes (render/passes.h GlobePass) of at least this radius run
-// in two stages on two threads, with DIAG off on a machine of two processors
-// or more; smaller ones, and a pass whose second thread cannot start, run on
+// in two stages on two threads, with DIAG and IDLEDRAW off on a machine of
+// two processors or more; smaller ones, and a pass whose second thread cannot start, run on
 // the drawing thread alone. Both ways give the same pels, error shares and
 // states.
 constexpr int32_t kDefaultGlobePipelineMinRadius = 64;
