@@ -704,27 +704,40 @@ struct RowRing {
     std::atomic<int32_t> taken{0};
 };
 
-// How often the tracer, waiting for room in the ring, checks the counter
-// before it goes to sleep: about as long as a few rows take. A sleeping thread
-// wakes late (most of all on a virtual machine), so a short wait is better
-// spent spinning.
-constexpr int32_t kSpinChecks = 4000;
-
 inline void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
 }
 
-// Waits until `ready` holds for the value of `counter` (loaded with acquire
-// order), spinning first, then sleeping until notified; returns that value.
+// Spins until `ready` holds for the value of `counter` (acquire order), for
+// at most `patienceUs` microseconds. Returns the last value loaded.
+template <typename Ready>
+int32_t SpinFor(const std::atomic<int32_t> &counter, Ready ready, int64_t patienceUs) {
+    int32_t value = counter.load(std::memory_order_acquire);
+    if (ready(value)) return value;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(patienceUs);
+    for (;;) {
+        for (int check = 0; check < 64; check++) {
+            SpinPause();
+            value = counter.load(std::memory_order_acquire);
+            if (ready(value)) return value;
+        }
+        if (std::chrono::steady_clock::now() >= end) return value;
+    }
+}
+
+// How long the tracer, finding the ring full, spins before it sleeps until
+// the drawing thread wakes it. The drawing thread frees a slot every few
+// microseconds while it runs, and a sleeping thread wakes late (on a virtual
+// machine a millisecond and more), so a short wait is better spent spinning.
+constexpr int64_t kTracerSpinUs = 2000;
+
+// Waits until `ready` holds for the value of `counter` (acquire order),
+// spinning first, then sleeping until notified; returns that value.
 template <typename Ready>
 int32_t AwaitCounter(const std::atomic<int32_t> &counter, Ready ready) {
-    int32_t value = counter.load(std::memory_order_acquire);
-    for (int32_t check = 0; !ready(value) && check < kSpinChecks; check++) {
-        SpinPause();
-        value = counter.load(std::memory_order_acquire);
-    }
+    int32_t value = SpinFor(counter, ready, kTracerSpinUs);
     while (!ready(value)) {
         counter.wait(value, std::memory_order_acquire);
         value = counter.load(std::memory_order_acquire);
@@ -745,15 +758,8 @@ RelaxedAtomic<int32_t> tracerTakeovers{0};
 // Spins until `counter` (acquire order) is above n, for at most `patienceUs`
 // microseconds. Returns whether it is.
 bool SpinUntilAbove(const std::atomic<int32_t> &counter, int32_t n, int64_t patienceUs) {
-    if (counter.load(std::memory_order_acquire) > n) return true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(patienceUs);
-    for (;;) {
-        for (int check = 0; check < 64; check++) {
-            SpinPause();
-            if (counter.load(std::memory_order_acquire) > n) return true;
-        }
-        if (std::chrono::steady_clock::now() >= end) return false;
-    }
+    return SpinFor(
+               counter, [n](int32_t value) { return value > n; }, patienceUs) > n;
 }
 
 // The tracer: traces `count` rows from y0 down into the ring, from the
