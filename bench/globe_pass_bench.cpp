@@ -17,7 +17,6 @@
 #include "platform/headless_window.h"
 #include "render/colour_setup.h"
 #include "render/draw_state.h"
-#include "render/globe_pass.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
 #include "runtime/threads.h"
@@ -81,10 +80,8 @@ struct LightCase {
     bool sunlight, space, starlight, shading;
 };
 
-// `twoStages`: lit passes run in two stages on two threads, else on one.
-void BM_GlobePass(benchmark::State &state, LightCase light, int32_t viewLatitude, bool twoStages) {
+void BM_GlobePass(benchmark::State &state, LightCase light, int32_t viewLatitude) {
     SetUpOnce();
-    SetGlobePipelineMinRadius(twoStages ? 1 : kRadius + 1);
     static DrawState ds;
     PrepareGlobe(ds);
     ds.mem.SUNLIGHT = light.sunlight;
@@ -124,18 +121,15 @@ constexpr LightCase kSunSpaceShaded{true, true, false, true};
 constexpr LightCase kSunStarlight{true, true, true, false};
 constexpr LightCase kSunStarlightShaded{true, true, true, true};
 
-// Timed by the clock on the wall: the two-stage pass works on two threads.
-#define GLOBE_BENCH_VIEW(name, light, latitude, twoStages)                                         \
-    BENCHMARK_CAPTURE(BM_GlobePass, name, light, latitude, twoStages)                              \
+#define GLOBE_BENCH(name, light)                                                                   \
+    BENCHMARK_CAPTURE(BM_GlobePass, name##_untilted, light, 0)                                     \
         ->Unit(benchmark::kMillisecond)                                                            \
-        ->UseRealTime()                                                                            \
+        ->Repetitions(5)                                                                           \
+        ->ReportAggregatesOnly(true);                                                              \
+    BENCHMARK_CAPTURE(BM_GlobePass, name##_tilted45, light, 45000)                                 \
+        ->Unit(benchmark::kMillisecond)                                                            \
         ->Repetitions(5)                                                                           \
         ->ReportAggregatesOnly(true)
-#define GLOBE_BENCH(name, light)                                                                   \
-    GLOBE_BENCH_VIEW(name##_untilted, light, 0, false);                                            \
-    GLOBE_BENCH_VIEW(name##_tilted45, light, 45000, false);                                        \
-    GLOBE_BENCH_VIEW(name##_untilted_two_stages, light, 0, true);                                  \
-    GLOBE_BENCH_VIEW(name##_tilted45_two_stages, light, 45000, true)
 
 GLOBE_BENCH(flat, kFlat);
 GLOBE_BENCH(shaded, kShaded);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "diag/diag_print.h"
@@ -303,35 +302,13 @@ TEST_F(GlobePassTest, ResumedPassMatchesTheReferenceBelowTheResumePoint) {
 }
 
 // ---------------------------------------------------------------------------
-// The two-stage pass (a tracer thread and the drawing thread) against the
-// reference and against the single-thread pass.
+// Every radius.
 
-// Sets the smallest radius of two-stage passes for one test, with IDLEDRAW
-// off (under it every pass keeps to one thread).
-class PipelineRadius {
-  public:
-    explicit PipelineRadius(int32_t radius) : idleDraw_(displaySettings.IDLEDRAW) {
-        SetGlobePipelineMinRadius(radius);
-        displaySettings.IDLEDRAW = 0;
-    }
-    ~PipelineRadius() {
-        SetGlobePipelineMinRadius(kDefaultGlobePipelineMinRadius);
-        displaySettings.IDLEDRAW = idleDraw_;
-    }
-    PipelineRadius(const PipelineRadius &) = delete;
-    PipelineRadius &operator=(const PipelineRadius &) = delete;
-
-  private:
-    uint8_t idleDraw_;
-};
-
-// A radius too large for any pass: every pass runs on the drawing thread alone.
-constexpr int32_t kNoPipeline = 1024;
-
-// Every radius from 1 to 128, then every 29th up to 511 and 511, in every light, each
-// with a view of its own (untilted, tilted, from a pole), in two stages.
-TEST_F(GlobePassTest, TwoStagePassMatchesTheReferenceOnEveryRadius) {
-    PipelineRadius twoStages(1);
+// Every radius from 1 to 128, then every 29th up to 511 and 511, in every
+// light, each with a view of its own (untilted, tilted, from a pole). The
+// radii n = s^2 + 2s (3, 8, 15, ...) are where the square root of a row's
+// half-width depends on its start value.
+TEST_F(GlobePassTest, PassMatchesTheReferenceOnEveryRadius) {
     constexpr View kViews[] = {{0, 0}, {35000, -60000}, {-90000, 20000}, {12000, 170000}};
     std::vector<int32_t> radii;
     for (int32_t r = 1; r <= 128; r++)
@@ -339,8 +316,6 @@ TEST_F(GlobePassTest, TwoStagePassMatchesTheReferenceOnEveryRadius) {
     for (int32_t r = 150; r <= 511; r += 29)
         radii.push_back(r);
     radii.push_back(511);
-    const int32_t before = TwoStagePasses();
-    int32_t litPasses = 0;
     for (int32_t r : radii) {
         for (const Lights &l : kLightCases) {
             SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
@@ -349,117 +324,7 @@ TEST_F(GlobePassTest, TwoStagePassMatchesTheReferenceOnEveryRadius) {
             Configure(ds, l, kViews[r % 4]);
             ExpectPassMatchesReference(ds);
             if (HasFatalFailure()) return;
-            litPasses += l.sunlight || l.shading;
         }
-    }
-    // Every lit pass ran in two stages (the flat one never dithers).
-    if (std::thread::hardware_concurrency() >= 2) {
-        EXPECT_EQ(TwoStagePasses() - before, litPasses);
-    }
-}
-
-// A two-stage pass whose drawing thread gives up waiting for the tracer at
-// once draws the rest alone from wherever the tracer stopped: the same pels,
-// whatever that row.
-TEST_F(GlobePassTest, TwoStagePassTakenOverByTheDrawingThreadMatchesTheReference) {
-    PipelineRadius twoStages(1);
-    SetGlobeTracerPatience(0);
-    struct Patience {
-        ~Patience() { SetGlobeTracerPatience(-1); }
-    } restore;
-    const int32_t before = TracerTakeovers();
-    for (int32_t r : {40, 97, 256, 511}) {
-        for (const Lights &l : kLightCases) {
-            if (!l.sunlight && !l.shading) continue;
-            SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
-            DrawState ds;
-            PrepareGlobe(ds, r, BuiltInWorld());
-            Configure(ds, l, {r == 97 ? 0 : -15000, 60000});
-            ExpectPassMatchesReference(ds);
-        }
-    }
-    // The first row may wait longer; some pass fell behind after it.
-    if (std::thread::hardware_concurrency() >= 2) {
-        EXPECT_GT(TracerTakeovers(), before);
-    }
-}
-
-// The single-thread pass of the large radii that passes otherwise run in two
-// stages.
-TEST_F(GlobePassTest, SingleThreadPassMatchesTheReferenceOnLargeRadii) {
-    PipelineRadius oneThread(kNoPipeline);
-    const int32_t before = TwoStagePasses();
-    for (int32_t r : {64, 199, 511}) {
-        for (const Lights &l : kLightCases) {
-            SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
-            DrawState ds;
-            PrepareGlobe(ds, r, BuiltInWorld());
-            Configure(ds, l, {r == 199 ? 20000 : 0, 30000});
-            ExpectPassMatchesReference(ds);
-        }
-    }
-    EXPECT_EQ(TwoStagePasses(), before);
-}
-
-// Under IDLEDRAW every pass keeps to the drawing thread.
-TEST_F(GlobePassTest, IdleDrawingKeepsToOneThread) {
-    PipelineRadius twoStages(1);
-    displaySettings.IDLEDRAW = 1;
-    const int32_t before = TwoStagePasses();
-    DrawState ds;
-    PrepareGlobe(ds, 200, BuiltInWorld());
-    Configure(ds, kLightCases[3], {10000, 10000});
-    ExpectPassMatchesReference(ds);
-    EXPECT_EQ(TwoStagePasses(), before);
-}
-
-// An interrupted two-stage pass leaves exactly the rows it dithered, and the
-// square-root start and random state as they were after the last of them
-// (the tracer ran ahead): interrupted after its first row and resumed, it
-// gives the same pels, shares and states as the single-thread pass.
-TEST_F(GlobePassTest, InterruptedTwoStagePassResumesLikeTheSingleThreadPass) {
-    struct Outcome {
-        std::vector<uint8_t> firstRows, flat;
-        std::vector<int32_t> errors;
-        int32_t sqrtAfterFirst = 0, sqrtStart = 0;
-        uint32_t randomAfterFirst = 0, random = 0;
-    };
-    auto run = [this](int32_t minRadius, const Lights &l) {
-        PipelineRadius mode(minRadius);
-        Outcome o;
-        DrawState ds;
-        PrepareGlobe(ds, 150, BuiltInWorld());
-        Configure(ds, l, {-25000, 80000});
-        SetSqrtStartValue(777);
-        SetRandomState(0x12345678u);
-        ds.resumeRows = 20;
-        drawInterrupt = 1;
-        EXPECT_EQ(GlobePass(ds), kPassInterrupted);
-        EXPECT_EQ(ds.resumeRows, 20);
-        o.firstRows = drawSurfaces.flatmap;
-        o.sqrtAfterFirst = SqrtStartValue();
-        o.randomAfterFirst = RandomState();
-        drawInterrupt = 0;
-        ds.resumeRows = 21;
-        EXPECT_EQ(GlobePass(ds), kPassComplete);
-        o.flat = drawSurfaces.flatmap;
-        o.errors = drawSurfaces.errorArray;
-        o.sqrtStart = SqrtStartValue();
-        o.random = RandomState();
-        return o;
-    };
-    for (const Lights &l : kLightCases) {
-        if (!l.sunlight && !l.shading) continue;
-        SCOPED_TRACE(l.name);
-        const Outcome one = run(kNoPipeline, l);
-        const Outcome two = run(1, l);
-        EXPECT_EQ(two.firstRows, one.firstRows);
-        EXPECT_EQ(two.sqrtAfterFirst, one.sqrtAfterFirst);
-        EXPECT_EQ(two.randomAfterFirst, one.randomAfterFirst);
-        EXPECT_EQ(two.flat, one.flat);
-        EXPECT_EQ(two.errors, one.errors);
-        EXPECT_EQ(two.sqrtStart, one.sqrtStart);
-        EXPECT_EQ(two.random, one.random);
     }
 }
 

@@ -21,24 +21,14 @@
 // multiplications, the dithering's outcomes tabled per value, the start value
 // and random state held locally within a row) give exactly the same pels,
 // error shares and states as LSQRT, LRAND and DitherPick called in order.
-//
-// A lit pass of a large radius runs in two stages: a tracer thread, living
-// for the pass, computes each row's geometry, land and light while the
-// drawing thread dithers the rows it finished (see PipelinedRows); the
-// square-root sequence stays with the tracer and the random sequence with the
-// drawing thread, so the pels are those of the single-thread pass.
 #include "render/globe_pass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cassert>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <span>
-#include <thread>
-#include <vector>
 
 #include "diag/diag_print.h"
 #include "earthmap/colour_tables.h"
@@ -47,7 +37,6 @@
 #include "geometry/sun_position.h"
 #include "model/display_settings.h"
 #include "model/values.h"
-#include "platform/relaxed_atomic.h"
 #include "render/colour_setup.h"
 #include "render/passes.h"
 #include "render/surfaces.h"
@@ -210,17 +199,11 @@ struct GlobeRun {
     const uint8_t *world = nullptr;
     const int32_t *arcCos = nullptr;
 
-    // The random state, taken from and given back to the process-wide one
-    // around every row.
-    uint32_t random = 0;
-};
-
-// What the geometry of the rows carries from pel to pel and row to row: the
-// square-root start value (taken from and given back to the process-wide one
-// around every row by the single-thread pass) and the per-column caches of a
-// row. Owned by the thread that computes the geometry.
-struct RowGeometry {
+    // The square-root start value and the random state, taken from and given
+    // back to the process-wide ones around every row.
     int32_t sqrtStart = 0;
+    uint32_t random = 0;
+
     std::array<int32_t, kMaxRadius + 1> depthCache{};
     std::array<int32_t, kMaxRadius + 1> parallelCache{};
     std::array<int32_t, kMaxRadius + 1> latitudeCache{};
@@ -366,27 +349,26 @@ inline bool IsLand(const uint8_t *mapRow, int32_t column) {
     return (mapRow[c / 8] >> (7 - c % 8)) & 1;
 }
 
-// Traces row y (half-width w) of the disc from x = -w to w: each pel's point
-// of the Earth, land or water there, its depth z32 and (when
-// PelOut::kTakesLevels) its light level, handed to `out`: out.Night(x) for a
-// pel of the black night side, out.Pel(x, land, level, z32) for every other;
-// an output without levels is never used for a pass with a black night side.
+// Computes row y (half-width w) into `row` (the flatmap row, column r + x).
 // kTilted: the view latitude is not 0; kLit: a light is used.
-template <bool kTilted, bool kLit, typename PelOut>
-void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, PelOut &out) {
+template <bool kTilted, bool kLit>
+void DrawRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
     constexpr bool kDepth = kTilted || kLit;
-    // Copies of what every pel reads, so that the stores of `out` need not be
-    // assumed to change them.
+    // Copies of what every pel reads, so that the stores of the row's bytes
+    // need not be assumed to change them.
     const int32_t r = run.r, y32 = 32 * y, rr1 = run.rr1, rr1x1024 = run.rr1x1024;
     const int32_t cV = run.cV, sV = run.sV, viewLongitude = run.viewLongitude;
     const bool spaceNight = run.light.space && !run.light.starlight;
+    const uint8_t darkest = static_cast<uint8_t>(run.darkest);
+    const uint8_t flatIndex[2] = {static_cast<uint8_t>(run.waterFlat),
+                                  static_cast<uint8_t>(run.landFlat)};
     const int32_t *arcCos = run.arcCos;
     const uint8_t *world = run.world;
     const ExactDivisor byScaledRadius = run.byScaledRadius;
-    int32_t *depthCache = geometry.depthCache.data();
-    int32_t *parallelCache = geometry.parallelCache.data();
-    int32_t *latitudeCache = geometry.latitudeCache.data();
-    int32_t start = geometry.sqrtStart;
+    int32_t *depthCache = run.depthCache.data();
+    int32_t *parallelCache = run.parallelCache.data();
+    int32_t *latitudeCache = run.latitudeCache.data();
+    int32_t start = run.sqrtStart;
 
     // Untilted, the row is one parallel: its radius and latitude, its map row.
     int32_t rowParallel = 0, rowLatitude = 0;
@@ -400,7 +382,7 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
             world + static_cast<std::size_t>(MapSampleAt(0, rowLatitude).row) * WORLD_ROW_BYTES;
     }
 
-    (void)r;
+    row += r;
     for (int32_t x = -w; x <= w; x++) {
         const int32_t x32 = 32 * x;
         int32_t z32 = 0;
@@ -412,9 +394,8 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
                 z32 = depthCache[x];
             }
         }
-        // An output that takes depths finds the level itself.
         int32_t level = 255;
-        if constexpr (kLit && PelOut::kTakesLevels) level = LightLevel(run, x, y, z32);
+        if constexpr (kLit) level = LightLevel(run, x, y, z32);
 
         int32_t Z = 0, m = rowParallel, latitude = rowLatitude;
         if constexpr (kTilted) {
@@ -437,8 +418,8 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
             }
         }
 
-        if (PelOut::kTakesLevels && level <= 0 && spaceNight) {
-            out.Night(x);
+        if (level <= 0 && spaceNight) {
+            row[x] = darkest;
             continue;
         }
 
@@ -463,27 +444,7 @@ void TraceRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, 
         const MapSample sample = MapSampleAt(longitude, latitude);
         const uint8_t *mapRow =
             kTilted ? world + static_cast<std::size_t>(sample.row) * WORLD_ROW_BYTES : rowMap;
-        out.Pel(x, IsLand(mapRow, sample.column), level, z32);
-    }
-    geometry.sqrtStart = start;
-}
-
-// Gives the traced pels of a row their palette indexes at once, dithering in
-// order: the single-thread pass. `row` points at column x = 0.
-template <bool kLit>
-struct IndexOut {
-    GlobeRun &run;
-    uint8_t *row;
-    uint8_t darkest;
-    uint8_t flatIndex[2]; // fully lit water and land
-
-    IndexOut(GlobeRun &r, uint8_t *centre)
-        : run(r), row(centre),
-          darkest(static_cast<uint8_t>(r.darkest)), flatIndex{static_cast<uint8_t>(r.waterFlat),
-                                                              static_cast<uint8_t>(r.landFlat)} {}
-    static constexpr bool kTakesLevels = true;
-    void Night(int32_t x) { row[x] = darkest; }
-    void Pel(int32_t x, bool land, int32_t level, int32_t) {
+        const bool land = IsLand(mapRow, sample.column);
         if constexpr (!kLit) {
             // Flat light: one index for land, one for water.
             row[x] = flatIndex[land];
@@ -493,46 +454,7 @@ struct IndexOut {
             row[x] = static_cast<uint8_t>(index);
         }
     }
-};
-
-// A traced pel waiting for its index: the level times 2 plus 1 for land, or
-// kNightPel.
-constexpr int32_t kNightPel = INT32_MIN;
-
-// Notes the traced pels of a row for the dithering stage: land and the light
-// level (kLevels, for passes with a black night side, whose night pels are
-// found by their level) or land and the depth, whose light level the
-// dithering stage then finds (this shares the work out more evenly). `codes`
-// points at column x = 0.
-template <bool kLevels>
-struct CodeOut {
-    static constexpr bool kTakesLevels = kLevels;
-    int32_t *codes;
-    void Night(int32_t x) { codes[x] = kNightPel; }
-    void Pel(int32_t x, bool land, int32_t level, int32_t z32) {
-        const int32_t value = kLevels ? level : z32;
-        assert(value >= 0 && value <= (kLevels ? 255 : 32 * (kMaxRadius + 1)));
-        codes[x] = 2 * value + (land ? 1 : 0);
-    }
-};
-
-// Gives the pels -w..w of row y noted by CodeOut<kLevels> their palette
-// indexes, in order, as IndexOut would have (a lit pass).
-template <bool kLevels>
-void DitherCodes(GlobeRun &run, int32_t y, int32_t w, const int32_t *codes, uint8_t *row) {
-    const uint8_t darkest = static_cast<uint8_t>(run.darkest);
-    for (int32_t x = -w; x <= w; x++) {
-        const int32_t code = codes[x];
-        if (kLevels && code == kNightPel) {
-            row[x] = darkest;
-            continue;
-        }
-        const int32_t level = kLevels ? code >> 1 : LightLevel(run, x, y, code >> 1);
-        const int32_t index =
-            (code & 1) != 0 ? LandIndex(run, x, level) : WaterIndex(run, x, level);
-        assert(index >= 0 && index < MAX_COLOURS);
-        row[x] = static_cast<uint8_t>(index);
-    }
+    run.sqrtStart = start;
 }
 
 // Starts a row of one channel: carry 0 and every share for the row below 0.
@@ -559,301 +481,25 @@ void EndDitherRow(DitherChannel &channel, PelDither &pel) {
     }
 }
 
-void StartDitherRows(GlobeRun &run) {
+// Row y of the pass, with the dithering rows started and ended around it.
+void DrawGlobeRow(GlobeRun &run, int32_t y, int32_t w, uint8_t *row) {
     StartDitherRow(run.land, run.landPel);
     StartDitherRow(run.water, run.waterPel);
     StartDitherRow(run.starlight, run.starPel);
-}
-
-void EndDitherRows(GlobeRun &run) {
+    if (run.tilted) {
+        if (run.lit)
+            DrawRow<true, true>(run, y, w, row);
+        else
+            DrawRow<true, false>(run, y, w, row);
+    } else {
+        if (run.lit)
+            DrawRow<false, true>(run, y, w, row);
+        else
+            DrawRow<false, false>(run, y, w, row);
+    }
     EndDitherRow(run.land, run.landPel);
     EndDitherRow(run.water, run.waterPel);
     EndDitherRow(run.starlight, run.starPel);
-}
-
-// Traces row y with the row kind of the pass.
-template <typename PelOut, typename LitOut = PelOut>
-void TraceAnyRow(const GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, PelOut &out,
-                 LitOut &litOut) {
-    if (run.tilted) {
-        if (run.lit)
-            TraceRow<true, true>(run, geometry, y, w, litOut);
-        else
-            TraceRow<true, false>(run, geometry, y, w, out);
-    } else {
-        if (run.lit)
-            TraceRow<false, true>(run, geometry, y, w, litOut);
-        else
-            TraceRow<false, false>(run, geometry, y, w, out);
-    }
-}
-
-// Row y of the single-thread pass into `row` (column 0 of the flatmap row),
-// with the dithering rows started and ended around it.
-void DrawGlobeRow(GlobeRun &run, RowGeometry &geometry, int32_t y, int32_t w, uint8_t *row) {
-    StartDitherRows(run);
-    IndexOut<false> flat(run, row + run.r);
-    IndexOut<true> lit(run, row + run.r);
-    TraceAnyRow(run, geometry, y, w, flat, lit);
-    EndDitherRows(run);
-}
-
-// The flatmap row of disc row y.
-uint8_t *FlatmapRow(const GlobeRun &run, int32_t y) {
-    DrawSurfaces &s = drawSurfaces;
-    return s.flatmap.data() + static_cast<std::size_t>(run.r + y) * s.rowBytes;
-}
-
-// RowTransfer::AfterRow's answer when the pass goes on.
-constexpr int kRowsGoOn = 2;
-
-// The way of finished rows to the screen: the whole rest at the last row or
-// at an interrupt, and with SHOWDRAW on, batches at least kBatchMs apart.
-// Drawing thread.
-struct RowTransfer {
-    DrawState &ds;
-    int32_t r;
-    int32_t untransferred; // top row not yet transferred
-    int64_t lastTransfer;
-
-    // After disc row y is in the flatmap. Returns kRowsGoOn, or the pass's
-    // result (kPassComplete, kPassInterrupted).
-    int AfterRow(int32_t y) {
-        if (drawInterrupt || y == -r) {
-            TransferRows(ds, r + untransferred, r + y);
-            if (drawInterrupt) return kPassInterrupted;
-            ds.resumeRows = 0;
-            return kPassComplete;
-        }
-        if (displaySettings.SHOWDRAW) {
-            const int64_t now = MillisecondClock();
-            if (now - lastTransfer > kBatchMs || now < lastTransfer) {
-                lastTransfer = now;
-                TransferRows(ds, r + untransferred, r + y);
-                if (drawInterrupt) return kPassInterrupted;
-                ds.resumeRows = r - y;
-                untransferred = y - 1;
-            }
-        }
-        return kRowsGoOn;
-    }
-};
-
-// The two-stage pass. The geometry and light of a row do not depend on the
-// dithering of the rows above it, only on the square-root start the rows
-// before left, so one thread (the tracer) traces the rows in order, carrying
-// the start value, while the drawing thread dithers each traced row in order,
-// carrying the random state and the error shares: the same calls in the same
-// order per sequence as the single-thread pass, so the same pels, shares and
-// states. The tracer runs at most kPipelineRows rows ahead, in a ring of row
-// slots; it inherits the drawing thread's scheduling class.
-constexpr int32_t kPipelineRows = 32;
-// The drawing thread wakes a sleeping tracer only every kWakeRows rows:
-// waking a thread costs more than a row takes, so a tracer that found the
-// ring full sleeps until a batch of slots is free.
-constexpr int32_t kWakeRows = 8;
-static_assert(kPipelineRows % kWakeRows == 0 && kPipelineRows >= 2 * kWakeRows);
-
-// PipelinedRows' answer when the tracer thread could not be started (nothing
-// was drawn; the single-thread pass takes over).
-constexpr int kPipelineNotStarted = 3;
-
-// Lit passes of at least this radius run in two stages (smaller ones spend
-// more on starting the thread than they gain).
-RelaxedAtomic<int32_t> pipelineMinRadius{kDefaultGlobePipelineMinRadius};
-RelaxedAtomic<int32_t> twoStagePasses{0};
-
-// Whether this pass runs in two stages: a lit pass (the flat one never
-// dithers) of a large enough radius, with DIAG off (its lines come in row
-// order from the drawing thread alone) and IDLEDRAW off, on a machine of two
-// processors or more. Under IDLEDRAW the threads run in the idle class, which
-// gets next to no time while anything else runs: a tracer stalled there
-// would hold up the drawing thread (even taking over waits for the row the
-// tracer is in), so the pass keeps to one thread.
-bool UsePipeline(const GlobeRun &run) {
-    static const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
-    return run.lit && run.r >= pipelineMinRadius && !displaySettings.DIAG &&
-           !displaySettings.IDLEDRAW && twoProcessors;
-}
-
-// Whether night pels of the pass are black without dithering (SPACE without
-// STARLIGHT), which the tracer tells by their light level.
-bool BlackNight(const GlobeRun &run) {
-    return run.light.space && !run.light.starlight;
-}
-
-// One traced row: its half-width, the codes of its pels (CodeOut, index r + x)
-// and the square-root start value the row left.
-struct TracedRow {
-    int32_t w = 0;
-    int32_t sqrtAfter = 0;
-    std::vector<int32_t> codes;
-};
-
-// The ring between the tracer and the drawing thread. `traced` counts the
-// rows the tracer has filled, `taken` the rows the drawing thread has
-// dithered (kStopTracing once it wants no more); each is written by one side
-// with release order and read by the other with acquire order, which hands a
-// slot's contents over. The drawing thread spins on `traced` for a while
-// (SpinUntilAbove); the tracer sleeps on `taken` when the ring is full, and
-// the drawing thread wakes it at every kWakeRows-th row and at the stop.
-struct RowRing {
-    static constexpr int32_t kStopTracing = INT32_MAX;
-    std::array<TracedRow, kPipelineRows> slots;
-    std::atomic<int32_t> traced{0};
-    std::atomic<int32_t> taken{0};
-};
-
-inline void SpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Spins until `ready` holds for the value of `counter` (acquire order), for
-// at most `patienceUs` microseconds. Returns the last value loaded.
-template <typename Ready>
-int32_t SpinFor(const std::atomic<int32_t> &counter, Ready ready, int64_t patienceUs) {
-    int32_t value = counter.load(std::memory_order_acquire);
-    if (ready(value)) return value;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(patienceUs);
-    for (;;) {
-        for (int check = 0; check < 64; check++) {
-            SpinPause();
-            value = counter.load(std::memory_order_acquire);
-            if (ready(value)) return value;
-        }
-        if (std::chrono::steady_clock::now() >= end) return value;
-    }
-}
-
-// How long the tracer, finding the ring full, spins before it sleeps until
-// the drawing thread wakes it. The drawing thread frees a slot every few
-// microseconds while it runs, and a sleeping thread wakes late (on a virtual
-// machine a millisecond and more), so a short wait is better spent spinning.
-constexpr int64_t kTracerSpinUs = 2000;
-
-// Waits until `ready` holds for the value of `counter` (acquire order),
-// spinning first, then sleeping until notified; returns that value.
-template <typename Ready>
-int32_t AwaitCounter(const std::atomic<int32_t> &counter, Ready ready) {
-    int32_t value = SpinFor(counter, ready, kTracerSpinUs);
-    while (!ready(value)) {
-        counter.wait(value, std::memory_order_acquire);
-        value = counter.load(std::memory_order_acquire);
-    }
-    return value;
-}
-
-// How long the drawing thread waits for the tracer to finish a row before it
-// stops the tracer and draws the rest of the pass alone (the first row also
-// waits for the thread to start). When the other processor is busy the
-// tracer may not run for a long time; the pass then goes on at the speed of
-// one thread instead of waiting for it at every row.
-constexpr int64_t kDefaultTracerPatienceUs = 500;
-constexpr int64_t kFirstRowPatienceUs = 3000;
-RelaxedAtomic<int64_t> tracerPatienceUs{kDefaultTracerPatienceUs};
-RelaxedAtomic<int32_t> tracerTakeovers{0};
-
-// Spins until `counter` (acquire order) is above n, for at most `patienceUs`
-// microseconds. Returns whether it is.
-bool SpinUntilAbove(const std::atomic<int32_t> &counter, int32_t n, int64_t patienceUs) {
-    return SpinFor(
-               counter, [n](int32_t value) { return value > n; }, patienceUs) > n;
-}
-
-// The tracer: traces `count` rows from y0 down into the ring, from the
-// square-root start `sqrtStart`, until done or told to stop. Its own thread.
-void TraceRows(const GlobeRun &run, RowRing &ring, int32_t y0, int32_t count, int32_t sqrtStart) {
-    RowGeometry geometry;
-    geometry.sqrtStart = sqrtStart;
-    for (int32_t n = 0; n < count; n++) {
-        const int32_t taken = AwaitCounter(ring.taken, [n](int32_t value) {
-            return value == RowRing::kStopTracing || n - value < kPipelineRows;
-        });
-        if (taken == RowRing::kStopTracing) return;
-        const int32_t y = y0 - n;
-        TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
-        slot.w = std::min(WarmSqrt(run.rr1 - y * y, geometry.sqrtStart), run.r);
-        if (BlackNight(run)) {
-            CodeOut<true> out{slot.codes.data() + run.r};
-            TraceAnyRow(run, geometry, y, slot.w, out, out);
-        } else {
-            CodeOut<false> out{slot.codes.data() + run.r};
-            TraceAnyRow(run, geometry, y, slot.w, out, out);
-        }
-        slot.sqrtAfter = geometry.sqrtStart;
-        ring.traced.store(n + 1, std::memory_order_release);
-    }
-}
-
-// Runs the rows from y0 down in two stages. Returns the pass's result, or
-// kPipelineNotStarted, or kRowsGoOn when the tracer fell behind and was
-// stopped, with `nextY` the first row left for the single-thread pass.
-// Drawing thread.
-int PipelinedRows(GlobeRun &run, RowTransfer &transfer, int32_t y0, int32_t &nextY) {
-    const int32_t count = y0 + run.r + 1;
-    nextY = y0;
-    if (count <= 0) return kPassComplete;
-    RowRing ring;
-    std::thread tracer;
-    try {
-        for (TracedRow &slot : ring.slots)
-            slot.codes.resize(static_cast<std::size_t>(2 * run.r + 1));
-        tracer =
-            std::thread(TraceRows, std::cref(run), std::ref(ring), y0, count, SqrtStartValue());
-    } catch (...) {
-        return kPipelineNotStarted;
-    }
-    // The tracer stops and is joined when the drawing thread takes over, and
-    // on every way out.
-    struct StopTracer {
-        RowRing &ring;
-        std::thread &thread;
-        void Stop() {
-            if (!thread.joinable()) return;
-            ring.taken.store(RowRing::kStopTracing, std::memory_order_release);
-            ring.taken.notify_one();
-            thread.join();
-        }
-        ~StopTracer() { Stop(); }
-    } stop{ring, tracer};
-    twoStagePasses = twoStagePasses + 1; // drawing thread only
-
-    const int64_t patience = tracerPatienceUs;
-    int32_t rows = count; // rows the ring delivers
-    for (int32_t n = 0; n < rows; n++) {
-        if (tracer.joinable() &&
-            !SpinUntilAbove(ring.traced, n,
-                            n == 0 ? std::max(patience, kFirstRowPatienceUs) : patience)) {
-            // The tracer is behind: the rows it finished are drawn, the rest
-            // by the single-thread pass.
-            stop.Stop();
-            tracerTakeovers = tracerTakeovers + 1;
-            rows = ring.traced.load(std::memory_order_acquire);
-            if (n >= rows) break;
-        }
-        const int32_t y = y0 - n;
-        const TracedRow &slot = ring.slots[static_cast<std::size_t>(n % kPipelineRows)];
-        run.random = RandomState();
-        StartDitherRows(run);
-        const int32_t *codes = slot.codes.data() + run.r;
-        uint8_t *row = FlatmapRow(run, y) + run.r;
-        if (BlackNight(run))
-            DitherCodes<true>(run, y, slot.w, codes, row);
-        else
-            DitherCodes<false>(run, y, slot.w, codes, row);
-        EndDitherRows(run);
-        SetSqrtStartValue(slot.sqrtAfter);
-        SetRandomState(run.random);
-        if (tracer.joinable()) {
-            ring.taken.store(n + 1, std::memory_order_release);
-            if ((n + 1) % kWakeRows == 0) ring.taken.notify_one();
-        }
-        if (const int result = transfer.AfterRow(y); result != kRowsGoOn) return result;
-    }
-    nextY = y0 - rows;
-    return kRowsGoOn;
 }
 
 // The end of a pass, complete or interrupted: the arc-cosine complaint its
@@ -892,22 +538,6 @@ void BuildLightTable(const GlobeLighting &lighting, LightTable &table) {
             level = p.vLo + (k - p.cLo) * (p.vHi - p.vLo) / (p.cHi - p.cLo);
         table[k + kLightCosSteps] = level;
     }
-}
-
-void SetGlobePipelineMinRadius(int32_t radius) {
-    pipelineMinRadius = radius;
-}
-
-void SetGlobeTracerPatience(int64_t microseconds) {
-    tracerPatienceUs = microseconds < 0 ? kDefaultTracerPatienceUs : microseconds;
-}
-
-int32_t TracerTakeovers() {
-    return tracerTakeovers;
-}
-
-int32_t TwoStagePasses() {
-    return twoStagePasses;
 }
 
 int32_t LightCosComplaints() {
@@ -986,23 +616,34 @@ int GlobePass(DrawState &ds) {
         run.sV = LSIN(view.centreLatitude);
     }
 
-    const int32_t y0 = run.r - ds.resumeRows;
-    RowTransfer transfer{ds, run.r, y0, start};
-    int32_t firstSingleRow = y0;
-    if (UsePipeline(run)) {
-        const int result = PipelinedRows(run, transfer, y0, firstSingleRow);
-        if (result != kPipelineNotStarted && result != kRowsGoOn) return EndGlobePass(result);
-    }
-    RowGeometry geometry;
-    for (int32_t y = firstSingleRow; y >= -run.r; y--) {
-        geometry.sqrtStart = SqrtStartValue();
+    const int32_t r = run.r;
+    const int32_t y0 = r - ds.resumeRows;
+    int32_t untransferred = y0;
+    int64_t lastTransfer = start;
+    for (int32_t y = y0; y >= -r; y--) {
+        run.sqrtStart = SqrtStartValue();
         run.random = RandomState();
-        const int32_t w = std::min(WarmSqrt(run.rr1 - y * y, geometry.sqrtStart), run.r);
-        DrawGlobeRow(run, geometry, y, w, FlatmapRow(run, y));
-        SetSqrtStartValue(geometry.sqrtStart);
+        const int32_t w = std::min(WarmSqrt(run.rr1 - y * y, run.sqrtStart), r);
+        DrawGlobeRow(run, y, w, s.flatmap.data() + static_cast<std::size_t>(r + y) * s.rowBytes);
+        SetSqrtStartValue(run.sqrtStart);
         SetRandomState(run.random);
-        if (const int result = transfer.AfterRow(y); result != kRowsGoOn)
-            return EndGlobePass(result);
+
+        if (drawInterrupt || y == -r) {
+            TransferRows(ds, r + untransferred, r + y);
+            if (drawInterrupt) return EndGlobePass(kPassInterrupted);
+            ds.resumeRows = 0;
+            return EndGlobePass(kPassComplete);
+        }
+        if (displaySettings.SHOWDRAW) {
+            const int64_t now = MillisecondClock();
+            if (now - lastTransfer > kBatchMs || now < lastTransfer) {
+                lastTransfer = now;
+                TransferRows(ds, r + untransferred, r + y);
+                if (drawInterrupt) return EndGlobePass(kPassInterrupted);
+                ds.resumeRows = r - y;
+                untransferred = y - 1;
+            }
+        }
     }
     return EndGlobePass(kPassComplete);
 }

@@ -66,29 +66,6 @@ constexpr MapSample MapSampleAt(int32_t longitude, int32_t latitude) {
 // ends on s or s + 1 depending on the start; only then is it run.
 int32_t WarmSqrt(int32_t n, int32_t &start);
 
-// Lit globe passes (render/passes.h GlobePass) of at least this radius run
-// in two stages on two threads, with DIAG and IDLEDRAW off on a machine of
-// two processors or more; smaller ones, and a pass whose second thread cannot start, run on
-// the drawing thread alone. Both ways give the same pels, error shares and
-// states.
-constexpr int32_t kDefaultGlobePipelineMinRadius = 64;
-
-// Sets that radius (tests lower it to 1, to run every radius in two stages,
-// or raise it above 511 for none). Any thread; passes that start later use it.
-void SetGlobePipelineMinRadius(int32_t radius);
-
-// How many globe passes have run in two stages (tests). Any thread.
-int32_t TwoStagePasses();
-
-// How long (microseconds) the drawing thread waits for the tracer of a
-// two-stage pass to finish a row before it draws the rest of the pass alone;
-// negative: the default (500). Tests set 0, to have passes taken over at
-// once. Any thread; passes that start later use it.
-void SetGlobeTracerPatience(int64_t microseconds);
-
-// How many two-stage passes the drawing thread has finished alone (tests).
-int32_t TracerTakeovers();
-
 // How many light cosines beyond +-1024 the globe passes of this run have met
 // (counted only with DIAG on, never reset).
 int32_t LightCosComplaints();

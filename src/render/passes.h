@@ -35,9 +35,7 @@ int TextPass(DrawState &ds);
 // Computes every pel of the globe disc into the flatmap, top row first from
 // resumeRows, transferring rows as they are finished. Refuses a radius outside
 // 1..511, a missing world map, surfaces or error array not made for the
-// radius, and a resume point outside the disc. Drawing thread; a lit pass of
-// a large radius traces its rows on a second thread that ends with the pass
-// (render/globe_pass.h).
+// radius, and a resume point outside the disc.
 int GlobePass(DrawState &ds);
 
 // The half-width of disc row y: isqrt(r(r + 1) - y^2) with the warm-started
