@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <png.h>
 #include <zlib.h>
@@ -51,27 +52,42 @@ void PutChunk(std::vector<uint8_t> &out, const char (&type)[5], std::span<const 
     PutBigEndian(out, static_cast<uint32_t>(crc));
 }
 
-// Compresses the filtered rows as one zlib stream into `out` (resized to the
+// Bytes that are not cleared when they are allocated: the writer fills every
+// byte it uses, and bytes never touched take no memory.
+struct ByteBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
+// Allocates `size` bytes into `buffer`. False when there is no memory.
+bool Allocate(ByteBuffer &buffer, std::size_t size) {
+    buffer.bytes.reset(new (std::nothrow) uint8_t[size]);
+    buffer.size = buffer.bytes ? size : 0;
+    return buffer.bytes != nullptr;
+}
+
+// Compresses the filtered rows as one zlib stream into `out` (its size the
 // stream's length). libdeflate, where the build has it, at its fastest level
 // takes half of zlib's fastest level's time on our pictures and gives files
 // about a sixth smaller; zlib's level 1 is the other choice. False when the
 // compressor fails (no memory).
-bool Compress(std::span<const uint8_t> raw, std::vector<uint8_t> &out) {
+bool Compress(std::span<const uint8_t> raw, ByteBuffer &out) {
 #ifdef TERROVA_HAVE_LIBDEFLATE
     libdeflate_compressor *compressor = libdeflate_alloc_compressor(1);
     if (compressor == nullptr) return false;
-    out.resize(libdeflate_zlib_compress_bound(compressor, raw.size()));
-    const std::size_t length =
-        libdeflate_zlib_compress(compressor, raw.data(), raw.size(), out.data(), out.size());
+    std::size_t length = 0;
+    if (Allocate(out, libdeflate_zlib_compress_bound(compressor, raw.size())))
+        length =
+            libdeflate_zlib_compress(compressor, raw.data(), raw.size(), out.bytes.get(), out.size);
     libdeflate_free_compressor(compressor);
 #else
     uLongf length = compressBound(static_cast<uLong>(raw.size()));
-    out.resize(length);
-    if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK)
+    if (!Allocate(out, length) ||
+        compress2(out.bytes.get(), &length, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK)
         length = 0;
 #endif
     if (length == 0) return false;
-    out.resize(length);
+    out.size = length;
     return true;
 }
 
@@ -84,22 +100,20 @@ int WriteStream(FILE *out, const Bitmap &picture, std::span<const Rgb> palette,
     const auto width = static_cast<std::size_t>(picture.width);
     const auto height = static_cast<std::size_t>(picture.height);
     // One filter byte and the indexes of each row.
-    std::vector<uint8_t> raw;
-    std::vector<uint8_t> compressed;
+    ByteBuffer raw, compressed;
     std::vector<uint8_t> file;
-    try {
-        raw.resize((width + 1) * height);
-        for (std::size_t k = 0; k < height; k++) {
-            if (cancel != nullptr && cancel->load()) return kPngCancelled;
-            const std::size_t y = height - 1 - k;
-            uint8_t *row = raw.data() + k * (width + 1);
-            row[0] = 0;
-            std::memcpy(row + 1, picture.pels.data() + y * picture.rowBytes, width);
-        }
+    if (!Allocate(raw, (width + 1) * height)) return kPngFailed;
+    for (std::size_t k = 0; k < height; k++) {
         if (cancel != nullptr && cancel->load()) return kPngCancelled;
-        if (!Compress(raw, compressed)) return kPngFailed;
-        raw = std::vector<uint8_t>();
-
+        const std::size_t y = height - 1 - k;
+        uint8_t *row = raw.bytes.get() + k * (width + 1);
+        row[0] = 0;
+        std::memcpy(row + 1, picture.pels.data() + y * picture.rowBytes, width);
+    }
+    if (cancel != nullptr && cancel->load()) return kPngCancelled;
+    if (!Compress({raw.bytes.get(), raw.size}, compressed)) return kPngFailed;
+    raw = ByteBuffer();
+    try {
         static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         file.insert(file.end(), kSignature, kSignature + 8);
         std::vector<uint8_t> header;
@@ -117,12 +131,12 @@ int WriteStream(FILE *out, const Bitmap &picture, std::span<const Rgb> palette,
     }
     // The data chunk is written from its own buffer, not copied.
     uint8_t lengthAndType[8];
-    const auto length = static_cast<uint32_t>(compressed.size());
+    const auto length = static_cast<uint32_t>(compressed.size);
     for (int i = 0; i < 4; i++)
         lengthAndType[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
     std::memcpy(lengthAndType + 4, "IDAT", 4);
     uLong crc = crc32(0, lengthAndType + 4, 4);
-    crc = crc32_z(crc, compressed.data(), compressed.size());
+    crc = crc32_z(crc, compressed.bytes.get(), compressed.size);
     uint8_t trailer[4 + 12];
     for (int i = 0; i < 4; i++)
         trailer[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
@@ -132,7 +146,7 @@ int WriteStream(FILE *out, const Bitmap &picture, std::span<const Rgb> palette,
     const bool written =
         std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
         std::fwrite(lengthAndType, 1, sizeof lengthAndType, out) == sizeof lengthAndType &&
-        std::fwrite(compressed.data(), 1, compressed.size(), out) == compressed.size() &&
+        std::fwrite(compressed.bytes.get(), 1, compressed.size, out) == compressed.size &&
         std::fwrite(trailer, 1, sizeof trailer, out) == sizeof trailer;
     return written ? kPngWritten : kPngFailed;
 }
