@@ -85,6 +85,22 @@ struct View {
     int32_t lat, lon;
 };
 
+// Where two flatmaps of a disc of radius r first differ ("" when they do not):
+// the pel as (x, y) from the centre and both values.
+std::string FirstDifference(const std::vector<uint8_t> &pass, const std::vector<uint8_t> &ref,
+                            int32_t r) {
+    if (pass.size() != ref.size()) return "sizes differ";
+    const auto rowBytes = static_cast<std::size_t>(drawSurfaces.rowBytes);
+    for (std::size_t i = 0; i < pass.size(); i++) {
+        if (pass[i] == ref[i]) continue;
+        const auto y = static_cast<int32_t>(i / rowBytes) - r;
+        const auto x = static_cast<int32_t>(i % rowBytes) - r;
+        return "pel (" + std::to_string(x) + ", " + std::to_string(y) + "): pass " +
+               std::to_string(pass[i]) + ", reference " + std::to_string(ref[i]);
+    }
+    return "";
+}
+
 class GlobePassTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -178,7 +194,7 @@ class GlobePassTest : public ::testing::Test {
             ASSERT_EQ(ReferenceGlobe(in, BuiltInWorld(), refFlat, drawSurfaces.rowBytes, refErrors,
                                      i + 1 == passes ? notes : nullptr),
                       0);
-            ASSERT_EQ(drawSurfaces.flatmap, refFlat) << "pass " << i;
+            ASSERT_EQ(FirstDifference(drawSurfaces.flatmap, refFlat, ds.r), "") << "pass " << i;
             ASSERT_EQ(drawSurfaces.errorArray, refErrors) << "pass " << i;
             EXPECT_EQ(passRandom, RandomState());
             EXPECT_EQ(passSqrt, SqrtStartValue());
@@ -282,6 +298,33 @@ TEST_F(GlobePassTest, ResumedPassMatchesTheReferenceBelowTheResumePoint) {
         for (int32_t y = 100; y > 100 - 37; y--)
             EXPECT_EQ(FlatPel(ds, 0, y), 0xEE) << y;
         EXPECT_NE(FlatPel(ds, 0, 100 - 37), 0xEE);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Every radius.
+
+// Every radius from 1 to 128, then every 29th up to 511 and 511, in every
+// light, each with a view of its own (untilted, tilted, from a pole). The
+// radii n = s^2 + 2s (3, 8, 15, ...) are where the square root of a row's
+// half-width depends on its start value.
+TEST_F(GlobePassTest, PassMatchesTheReferenceOnEveryRadius) {
+    constexpr View kViews[] = {{0, 0}, {35000, -60000}, {-90000, 20000}, {12000, 170000}};
+    std::vector<int32_t> radii;
+    for (int32_t r = 1; r <= 128; r++)
+        radii.push_back(r);
+    for (int32_t r = 150; r <= 511; r += 29)
+        radii.push_back(r);
+    radii.push_back(511);
+    for (int32_t r : radii) {
+        for (const Lights &l : kLightCases) {
+            SCOPED_TRACE(std::string(l.name) + " r " + std::to_string(r));
+            DrawState ds;
+            PrepareGlobe(ds, r, BuiltInWorld());
+            Configure(ds, l, kViews[r % 4]);
+            ExpectPassMatchesReference(ds);
+            if (HasFatalFailure()) return;
+        }
     }
 }
 

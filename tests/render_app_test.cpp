@@ -377,6 +377,26 @@ TEST(RenderApp, ControlBytesReachTheTerminalEscaped) {
 // A command file's lines are limited: an over-long line ends the run with
 // status 2, naming the file and the line, and nothing after it runs; an
 // endless line (/dev/zero) is not read into memory.
+// On a system without any font, the default face still stands behind the
+// start-up font "Default" (defined and made current without a word), marks
+// are drawn without text, and a font naming a face is refused as ever.
+TEST(RenderApp, WithoutAnyFontOnlyANamedFaceIsRefused) {
+    const std::string config = TempPath("no-fonts.conf");
+    WriteText(config, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    const std::string file = TempPath("no-fonts.png");
+    RendererRun run = RunShell(
+        "FONTCONFIG_FILE=" + config + " " + kRenderer + " -o " + file +
+        " -s 201x201 -c \"mark 10 10 label London\" -c \"font x face DejaVu Sans\"" + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_FALSE(Says(run, "'font Default'")) << run.output;
+    EXPECT_FALSE(Says(run, "SET FONT")) << run.output;
+    EXPECT_TRUE(Says(run, "Error: Unable to find font in 'font x face DejaVu Sans'")) << run.output;
+    EXPECT_TRUE(Says(run, "command 'font x face DejaVu Sans' returned 3")) << run.output;
+    PngPicture p;
+    std::string error;
+    EXPECT_EQ(ReadPalettePng(file, p, error), 0) << error;
+}
+
 TEST(RenderApp, OverlongCommandFileLineEndsTheRun) {
     std::string file = TempPath("overlong.png");
     std::string commands = TempPath("overlong.txt");

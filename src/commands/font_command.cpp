@@ -80,8 +80,16 @@ void DescribeFace(const FontFace &face, int32_t points) {
 
 // Tests that a face can be had for the definition. Returns kFontDefined or
 // kFontUnavailable (reported).
+//
+// An empty face name asks for the display's default face, which the window
+// system always answers (with a substitute at worst), so its test cannot fail:
+// it is not looked up here unless DIAG wants the face described. Finding a
+// face costs fontconfig's whole configuration, which a run that never draws
+// text (every run of the batch renderer without marks) then never reads; the
+// text pass finds the face when it first draws in it.
 int32_t TestFace(const FontDefinition &font, int32_t heightPels) {
     bool diag = displaySettings.DIAG;
+    if (font.faceName.empty() && !diag) return kFontDefined;
     FontFace face;
     int match = FontOpen(font.faceName, heightPels, face);
     if (diag) DiagPrint("RC from GCLF: %li\n", static_cast<long>(match));

@@ -1,7 +1,9 @@
-// PNG writing and reading with libpng (see png_file.h).
+// PNG writing and reading (see png_file.h).
 //
-// libpng reports errors by longjmp; the functions that call it keep no
-// objects with destructors alive across those calls.
+// Writing lays out the few chunks of a palette picture itself and compresses
+// the rows in one piece (libdeflate, or zlib); reading uses libpng, which
+// reports errors by longjmp: the function that calls it keeps no objects with
+// destructors alive across those calls.
 //
 // The target is checked with stat (following links) to choose between
 // writing straight into it and the temporary-file route; the temporary file is
@@ -10,6 +12,7 @@
 // through.
 #include "platform/png_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -17,7 +20,13 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <png.h>
+#include <zlib.h>
+#ifdef TERROVA_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,40 +35,120 @@
 
 namespace {
 
-// Writes the picture to an open stream. Returns kPngWritten, kPngFailed, or
-// kPngCancelled when `cancel` was found set before a row.
+// Appends `value` to `out` as four bytes, most significant first.
+void PutBigEndian(std::vector<uint8_t> &out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// Appends one PNG chunk: length, type, data and the CRC of type and data.
+void PutChunk(std::vector<uint8_t> &out, const char (&type)[5], std::span<const uint8_t> data) {
+    PutBigEndian(out, static_cast<uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, nullptr, 0);
+    crc = crc32_z(crc, out.data() + typeAt, out.size() - typeAt);
+    PutBigEndian(out, static_cast<uint32_t>(crc));
+}
+
+// Bytes that are not cleared when they are allocated: the writer fills every
+// byte it uses, and bytes never touched take no memory.
+struct ByteBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
+// Allocates `size` bytes into `buffer`. False when there is no memory.
+bool Allocate(ByteBuffer &buffer, std::size_t size) {
+    buffer.bytes.reset(new (std::nothrow) uint8_t[size]);
+    buffer.size = buffer.bytes ? size : 0;
+    return buffer.bytes != nullptr;
+}
+
+// Compresses the filtered rows as one zlib stream into `out` (its size the
+// stream's length). libdeflate, where the build has it, at its fastest level
+// takes half of zlib's fastest level's time on our pictures and gives files
+// about a sixth smaller; zlib's level 1 is the other choice. False when the
+// compressor fails (no memory).
+bool Compress(std::span<const uint8_t> raw, ByteBuffer &out) {
+#ifdef TERROVA_HAVE_LIBDEFLATE
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(1);
+    if (compressor == nullptr) return false;
+    std::size_t length = 0;
+    if (Allocate(out, libdeflate_zlib_compress_bound(compressor, raw.size())))
+        length =
+            libdeflate_zlib_compress(compressor, raw.data(), raw.size(), out.bytes.get(), out.size);
+    libdeflate_free_compressor(compressor);
+#else
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    if (!Allocate(out, length) ||
+        compress2(out.bytes.get(), &length, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK)
+        length = 0;
+#endif
+    if (length == 0) return false;
+    out.size = length;
+    return true;
+}
+
+// Writes the picture to an open stream: signature, header, palette, the rows
+// top first each with filter type 0 (none, which suits palette indexes best)
+// in one compressed data chunk, and the end chunk. Returns kPngWritten,
+// kPngFailed, or kPngCancelled when `cancel` was found set before a row.
 int WriteStream(FILE *out, const Bitmap &picture, std::span<const Rgb> palette,
                 const std::atomic<bool> *cancel) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return kPngFailed;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    const auto width = static_cast<std::size_t>(picture.width);
+    const auto height = static_cast<std::size_t>(picture.height);
+    // One filter byte and the indexes of each row.
+    ByteBuffer raw, compressed;
+    std::vector<uint8_t> file;
+    if (!Allocate(raw, (width + 1) * height)) return kPngFailed;
+    for (std::size_t k = 0; k < height; k++) {
+        if (cancel != nullptr && cancel->load()) return kPngCancelled;
+        const std::size_t y = height - 1 - k;
+        uint8_t *row = raw.bytes.get() + k * (width + 1);
+        row[0] = 0;
+        std::memcpy(row + 1, picture.pels.data() + y * picture.rowBytes, width);
+    }
+    if (cancel != nullptr && cancel->load()) return kPngCancelled;
+    if (!Compress({raw.bytes.get(), raw.size}, compressed)) return kPngFailed;
+    raw = ByteBuffer();
+    try {
+        static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        file.insert(file.end(), kSignature, kSignature + 8);
+        std::vector<uint8_t> header;
+        PutBigEndian(header, static_cast<uint32_t>(width));
+        PutBigEndian(header, static_cast<uint32_t>(height));
+        header.insert(header.end(), {8, 3, 0, 0, 0}); // 8-bit palette, no interlace
+        PutChunk(file, "IHDR", header);
+        std::vector<uint8_t> colours;
+        const std::size_t count = std::min<std::size_t>(palette.size(), 256);
+        for (std::size_t i = 0; i < count; i++)
+            colours.insert(colours.end(), {palette[i].r, palette[i].g, palette[i].b});
+        PutChunk(file, "PLTE", colours);
+    } catch (const std::bad_alloc &) {
         return kPngFailed;
     }
-    png_init_io(png, out);
-    // The fastest level: on our pictures it takes a fifth of the default
-    // level's time for files about a third larger.
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
-    int count = static_cast<int>(palette.size() > 256 ? 256 : palette.size());
-    for (int i = 0; i < count; i++)
-        colours[i] = {palette[i].r, palette[i].g, palette[i].b};
-    png_set_PLTE(png, info, colours, count);
-    png_write_info(png, info);
-    for (int32_t y = picture.height - 1; y >= 0; y--) {
-        if (cancel != nullptr && cancel->load()) {
-            png_destroy_write_struct(&png, &info);
-            return kPngCancelled;
-        }
-        png_write_row(png, picture.pels.data() + static_cast<std::size_t>(y) * picture.rowBytes);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return kPngWritten;
+    // The data chunk is written from its own buffer, not copied.
+    uint8_t lengthAndType[8];
+    const auto length = static_cast<uint32_t>(compressed.size);
+    for (int i = 0; i < 4; i++)
+        lengthAndType[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    std::memcpy(lengthAndType + 4, "IDAT", 4);
+    uLong crc = crc32(0, lengthAndType + 4, 4);
+    crc = crc32_z(crc, compressed.bytes.get(), compressed.size);
+    uint8_t trailer[4 + 12];
+    for (int i = 0; i < 4; i++)
+        trailer[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    static constexpr uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::memcpy(trailer + 4, kEnd, sizeof kEnd);
+    if (cancel != nullptr && cancel->load()) return kPngCancelled;
+    const bool written =
+        std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
+        std::fwrite(lengthAndType, 1, sizeof lengthAndType, out) == sizeof lengthAndType &&
+        std::fwrite(compressed.bytes.get(), 1, compressed.size, out) == compressed.size &&
+        std::fwrite(trailer, 1, sizeof trailer, out) == sizeof trailer;
+    return written ? kPngWritten : kPngFailed;
 }
 
 // Writes the picture to an open descriptor and closes it (also on failure).

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <new>
 
 #include "diag/diag_print.h"
@@ -47,6 +48,28 @@ int CopyToWindow(const DrawSurfaces &s, int32_t top, int32_t bottom) {
     WsRect target{xOffset, yOffset + bottom, xOffset + s.d, yOffset + top + 1};
     std::lock_guard<std::mutex> guard(surfaceMutex);
     return WsCopyRows(s.mapper, 0, bottom, target);
+}
+
+// Lays `flat` under the transparent pels of the overlay row `merge` (d pels),
+// eight pels at a time: a byte of the word is transparent when it is 0 after
+// the exclusive or with the transparent index, found exactly (no carries
+// between bytes) by adding 0x7F to its low seven bits.
+void MergeRow(uint8_t *merge, const uint8_t *flat, int32_t d, uint8_t transparent) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = 0x0101010101010101ull * transparent;
+    int32_t col = 0;
+    for (; col + 8 <= d; col += 8) {
+        uint64_t over, under;
+        std::memcpy(&over, merge + col, 8);
+        std::memcpy(&under, flat + col, 8);
+        const uint64_t x = over ^ pattern;
+        const uint64_t nonzero = ((x & kLow7) + kLow7) | x; // high bit: byte not 0
+        const uint64_t take = ((~nonzero & ~kLow7) >> 7) * 0xFF;
+        const uint64_t merged = (under & take) | (over & ~take);
+        std::memcpy(merge + col, &merged, 8);
+    }
+    for (; col < d; col++)
+        if (merge[col] == transparent) merge[col] = flat[col];
 }
 
 } // namespace
@@ -143,9 +166,8 @@ int TransferRows(DrawState &ds, int32_t top, int32_t bottom) {
             drawInterrupt = 1;
             return -1;
         }
-        const uint8_t *flat = s.flatmap.data() + static_cast<std::size_t>(row) * s.rowBytes;
-        for (int32_t col = 0; col < s.d; col++)
-            if (s.merge[col] == s.transparentIndex) s.merge[col] = flat[col];
+        MergeRow(s.merge.data(), s.flatmap.data() + static_cast<std::size_t>(row) * s.rowBytes, s.d,
+                 s.transparentIndex);
         {
             std::lock_guard<std::mutex> guard(surfaceMutex);
             rc = BitmapWriteRows(s.mapper, row, 1, s.merge);
@@ -156,9 +178,10 @@ int TransferRows(DrawState &ds, int32_t top, int32_t bottom) {
             drawInterrupt = 1;
             return -1;
         }
-        int64_t now = MillisecondClock();
-        bool due = displaySettings.SHOWDRAW &&
-                   (now - s.lastCopyMs > kProgressCopyMs || now < s.lastCopyMs);
+        // The clock is read only where it decides something.
+        const bool showDraw = displaySettings.SHOWDRAW;
+        const int64_t now = showDraw || row == bottom ? MillisecondClock() : s.lastCopyMs;
+        const bool due = showDraw && (now - s.lastCopyMs > kProgressCopyMs || now < s.lastCopyMs);
         if (row == bottom || due) {
             s.lastCopyMs = now;
             if (CopyToWindow(s, pendingTop, row) != 0) drawInterrupt = 1;

@@ -49,7 +49,11 @@ int ReferenceGlobe(const RefInput &in, const WorldBitmap &world, std::vector<uin
         rowBytes < 2 * r + 1 || world.bits == nullptr ||
         flat.size() < static_cast<std::size_t>(2 * r + 1) * static_cast<std::size_t>(rowBytes))
         return -1;
+    // The rounded scaled radius is the drawing cycle's, found before its
+    // passes run: finding it here must not move the square root's start.
+    const int32_t startBefore = SqrtStartValue();
     const int32_t scaledR = LSQRT(rr1x1024);
+    SetSqrtStartValue(startBefore);
     RefLight light = in.light;
     ViewSnapshot view{in.viewLon, in.viewLat, 32 * r};
 
