@@ -16,8 +16,8 @@ client area is made 1023 x 1023 through a saved position in a profile of the
 benchmark's own (XDG_CONFIG_HOME). Prints the medians and each desktop figure
 as a multiple of the renderer's; the goal is at most 2.
 
-Usage: bench/desktop-vs-render.py [BUILD_DIR] [RUNS]   (default build-release
-made with -DCMAKE_BUILD_TYPE=Release when missing, 15 runs)
+Usage: bench/desktop-vs-render.py [BUILD_DIR] [RUNS]   (default build-release,
+configured as a Release build when new, 15 runs)
 """
 import os
 import re
@@ -42,16 +42,15 @@ QUIET = 0.15
 
 
 def build():
-    """Builds the two programs in BUILD unless they are there."""
-    apps = os.path.join(BUILD, "apps")
-    if all(os.access(os.path.join(apps, p), os.X_OK) for p in ("terrova", "terrova-render")):
-        return apps
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DTERROVA_TESTS=OFF", "-DTERROVA_BENCH=OFF"], check=True,
-                   stdout=subprocess.DEVNULL)
+    """Brings the two programs in BUILD up to date (configuring a Release
+    build there first when BUILD is new); returns their folder."""
+    if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
+        subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DTERROVA_TESTS=OFF", "-DTERROVA_BENCH=OFF"], check=True,
+                       stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count()), "--target",
                     "terrova", "terrova-render"], check=True, stdout=subprocess.DEVNULL)
-    return apps
+    return os.path.join(BUILD, "apps")
 
 
 def start_display(work):
@@ -214,9 +213,12 @@ def main():
             subprocess.run(["xdotool", "mousemove", str(cx), str(cy)], env=env, check=True)
             subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=env,
                            stderr=subprocess.DEVNULL)
+            # xdotool returns only some 100 ms after the click: it is not
+            # waited for, and its start is counted in the figure.
             clicked = time.monotonic()
-            subprocess.run(["xdotool", "click", "3"], env=env, check=True)
+            click = subprocess.Popen(["xdotool", "click", "3"], env=env)
             recentre = t.complete_globe() - clicked
+            click.wait(TIMEOUT)
             t.stop()
             if run:
                 times["render"].append(render)
