@@ -1127,6 +1127,14 @@ int GtkCreateMainWindow() {
     return 0;
 }
 
+GtkWidget *GtkFrameWidget() {
+    return ui.frame;
+}
+
+bool GtkOnWindowThread() {
+    return OnGtkThread();
+}
+
 void GtkDestroyMainWindow() {
     if (!ui.frame) return;
     gtk_widget_destroy(ui.frame);
