@@ -1,13 +1,15 @@
 // The dialog view over GTK 3 widgets (see gtk_dialogs.h).
 //
 // Design:
-// - A dialog is a toplevel GtkWindow, not resizable, holding a GtkFixed of
-//   the dialog's size. Each control of the table is put on the GtkFixed at its
+// - A dialog is a toplevel GtkWindow, not resizable, holding a GtkLayout of
+//   the dialog's size. Each control of the table is put on the layout at its
 //   rectangle: dialog units times the unit size in pels, the table's y turned
 //   round because the tables count from the dialog's lower edge. A widget
 //   that cannot be as low as its rectangle (a theme's minimum height) is
 //   centred on it. A style class makes entries and buttons of the dialogs
-//   give up the theme's extra vertical padding, so that they fit.
+//   give up the theme's extra vertical padding, so that they fit. A GtkLayout
+//   rather than a GtkFixed: its size is the dialog's whatever its children
+//   ask, where a GtkFixed grows by a wrapping label's height at its narrowest.
 // - The unit size comes from the Pango metrics of the font the dialog's
 //   widgets use: the approximate character width over four across, the
 //   character height (ascent and descent) over eight down.
@@ -40,7 +42,7 @@ namespace {
 
 struct ControlWidgets {
     const DialogControl *spec = nullptr;
-    GtkWidget *outer = nullptr; // what sits on the GtkFixed
+    GtkWidget *outer = nullptr; // what sits on the layout
     GtkWidget *inner = nullptr; // the widget itself (the tree view inside its scroller)
     GtkListStore *store = nullptr;
 };
@@ -48,7 +50,7 @@ struct ControlWidgets {
 struct GtkDialogState {
     const DialogSpec *spec = nullptr;
     GtkWidget *window = nullptr;
-    GtkWidget *fixed = nullptr;
+    GtkWidget *layout = nullptr; // the GtkLayout the controls sit on
     std::map<int32_t, ControlWidgets> controls;
     int setting = 0; // > 0 while the view changes widgets itself
     bool placed = false;
@@ -297,6 +299,9 @@ ControlWidgets MakeControl(int32_t dialog, const DialogControl &c, GtkWidget *gr
     switch (c.kind) {
     case ControlKind::StaticText: {
         GtkWidget *label = gtk_label_new(c.text);
+        // Its natural width is its rectangle's, never the width of its text
+        // on one line, which would widen the dialog.
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
         const float x = (c.flags & kRightAligned) ? 1.0f : 0.0f;
         if (c.flags & kWordWrap) {
             gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -363,7 +368,7 @@ ControlWidgets MakeControl(int32_t dialog, const DialogControl &c, GtkWidget *gr
     return w;
 }
 
-// Puts a control on the dialog's GtkFixed at its rectangle; a widget that
+// Puts a control on the dialog's layout at its rectangle; a widget that
 // needs more height than the rectangle has is centred on it.
 void PlaceControl(GtkDialogState &d, const UnitSize &u, ControlWidgets &w) {
     const DialogControl &c = *w.spec;
@@ -371,11 +376,11 @@ void PlaceControl(GtkDialogState &d, const UnitSize &u, ControlWidgets &w) {
     const int32_t top = u.Y(d.spec->height - (c.y + c.height)), bottom = u.Y(d.spec->height - c.y);
     const int32_t width = std::max(right - left, 1), height = std::max(bottom - top, 1);
     gtk_widget_set_size_request(w.outer, width, height);
-    gtk_fixed_put(GTK_FIXED(d.fixed), w.outer, left, top);
+    gtk_layout_put(GTK_LAYOUT(d.layout), w.outer, left, top);
     int needed = 0;
     gtk_widget_get_preferred_height_for_width(w.outer, width, &needed, nullptr);
     if (needed > height)
-        gtk_fixed_move(GTK_FIXED(d.fixed), w.outer, left, top - (needed - height) / 2);
+        gtk_layout_move(GTK_LAYOUT(d.layout), w.outer, left, top - (needed - height) / 2);
 }
 
 void AddDialogCss(GtkWidget *window) {
@@ -419,13 +424,15 @@ int Create(const DialogSpec &spec) {
     // A modeless dialog is a window of its own on the desktop, not tied to
     // the frame (not kept above it, not minimized with it).
 
-    d->fixed = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), d->fixed);
-    const UnitSize u = FontUnits(d->fixed);
+    d->layout = gtk_layout_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(window), d->layout);
+    const UnitSize u = FontUnits(d->layout);
     unitXMilli = static_cast<int32_t>(u.charWidth * 1000 / (4 * PANGO_SCALE));
     unitYMilli = static_cast<int32_t>(u.charHeight * 1000 / (8 * PANGO_SCALE));
-    gtk_widget_set_size_request(d->fixed, u.X(spec.width), u.Y(spec.height));
-    gtk_widget_show(d->fixed);
+    gtk_widget_set_size_request(d->layout, u.X(spec.width), u.Y(spec.height));
+    gtk_layout_set_size(GTK_LAYOUT(d->layout), static_cast<guint>(u.X(spec.width)),
+                        static_cast<guint>(u.Y(spec.height)));
+    gtk_widget_show(d->layout);
 
     GtkWidget *previousRadio = nullptr;
     GtkWidget *defaultButton = nullptr;
