@@ -113,6 +113,17 @@ class DesktopDialogs : public DesktopWindow {
         return c.r == 255 && c.g == 255 && c.b == 255;
     }
 
+    // The window manager's frame around window `id` (left, right, top,
+    // bottom), from _NET_FRAME_EXTENTS.
+    static void FrameExtents(const std::string &id, int extents[4]) {
+        const std::string text = Shell("xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null");
+        const std::size_t at = text.find('=');
+        extents[0] = extents[1] = extents[2] = extents[3] = 0;
+        if (at != std::string::npos)
+            std::sscanf(text.c_str() + at + 1, "%d , %d , %d , %d", &extents[0], &extents[1],
+                        &extents[2], &extents[3]);
+    }
+
     // Clicks button 1 `times` times at screen pel (x, y). (No --sync on the
     // move: it waits for a motion that never comes when the pointer is there.)
     void Click(int x, int y, int times = 1) {
@@ -320,6 +331,46 @@ TEST_F(DesktopDialogs, TwoNamedCopiesKeepTheirOwnSettingsInOneUserIni) {
     EXPECT_TRUE(WaitForBackground(again, [](Shot::Pel c) {
         return !IsYellow(c) && c.r == c.g && c.g == c.b;
     })) << "copy y took copy x's background";
+}
+
+// The window and the dialogs come back where they were: a position saved on
+// closing is saved unchanged by the next run (the frame's decorations are
+// not added to its size on each start), and a dialog moved by the user
+// comes back to its place.
+TEST_F(DesktopDialogs, TheWindowAndTheDialogsComeBackWhereTheyWere) {
+    std::string id = StartTerrova();
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_TRUE(ChooseFromMenu(id, "o", {"p"}));
+    std::string calculator = WaitForWindow(terrova_, kCalculatorTitle);
+    ASSERT_FALSE(calculator.empty()) << "no calculator";
+    Shell("xdotool windowmove --sync " + calculator + " 500 100");
+    int left, top, width, height;
+    ASSERT_TRUE(WaitUntil([&] {
+        WindowOrigin(calculator, left, top, width, height);
+        return left > 400 && top < 200;
+    }));
+    int extents[4];
+    FrameExtents(calculator, extents);
+    EndTerrova(terrova_);
+    const std::string first = IniValue(UserIni(), "Terrova", "Position");
+    // The lower-left corner of the calculator's frame, counted from the
+    // screen's lower edge (the screen is 768 pels high).
+    EXPECT_EQ(Word(first, 5), std::to_string(left - extents[0])) << first;
+    EXPECT_EQ(Word(first, 6), std::to_string(768 - (top + height + extents[3]))) << first;
+
+    for (int run = 0; run < 2; run++) {
+        id = StartTerrova();
+        ASSERT_FALSE(id.empty()) << "no window after a restart";
+        ASSERT_TRUE(ChooseFromMenu(id, "o", {"p"}));
+        calculator = WaitForWindow(terrova_, kCalculatorTitle);
+        ASSERT_FALSE(calculator.empty()) << "no calculator after a restart";
+        int again[4];
+        WindowOrigin(calculator, again[0], again[1], again[2], again[3]);
+        EXPECT_EQ(again[0], left);
+        EXPECT_EQ(again[1], top);
+        EndTerrova(terrova_);
+        EXPECT_EQ(IniValue(UserIni(), "Terrova", "Position"), first) << "after restart " << run;
+    }
 }
 
 } // namespace
