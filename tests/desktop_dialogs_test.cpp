@@ -373,4 +373,38 @@ TEST_F(DesktopDialogs, TheWindowAndTheDialogsComeBackWhereTheyWere) {
     }
 }
 
+// Each dialog has the size its table gives in dialog units, with one unit
+// size for all three (the dialog font's): the units are taken from the
+// command dialog and the other two must match them to a pel or two.
+TEST_F(DesktopDialogs, EachDialogHasTheSizeItsTableGives) {
+    const std::string id = StartTerrova();
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_TRUE(Activate(id));
+    Shell("xdotool key Escape");
+    const std::string command = WaitForWindow(terrova_, kCommandTitle);
+    ASSERT_FALSE(command.empty()) << "no command dialog";
+    ASSERT_TRUE(ChooseFromMenu(id, "o", {"p"}));
+    const std::string calculator = WaitForWindow(terrova_, kCalculatorTitle);
+    ASSERT_FALSE(calculator.empty()) << "no calculator";
+    ASSERT_TRUE(ChooseFromMenu(id, "o", {"z"}));
+    const std::string zone = WaitForWindow(terrova_, kTimeZoneTitle);
+    ASSERT_FALSE(zone.empty()) << "no time-zone dialog";
+
+    int x, y, width, height;
+    WindowOrigin(command, x, y, width, height);
+    const DialogSpec *spec = FindDialogSpec(kCommandDialog);
+    const double unitX = static_cast<double>(width) / spec->width;
+    const double unitY = static_cast<double>(height) / spec->height;
+    EXPECT_GT(unitX, 1.0);
+    EXPECT_GT(unitY, 1.0);
+    for (const auto &[dialog, window] :
+         {std::pair<int32_t, std::string>{kCalculatorDialog, calculator},
+          {kTimeZoneDialog, zone}}) {
+        spec = FindDialogSpec(dialog);
+        WindowOrigin(window, x, y, width, height);
+        EXPECT_NEAR(width, spec->width * unitX, 2.5) << spec->title;
+        EXPECT_NEAR(height, spec->height * unitY, 2.5) << spec->title;
+    }
+}
+
 } // namespace
