@@ -1168,9 +1168,17 @@ void GtkDestroyMainWindow() {
 // thread of its own ("[pango] FcInit") and shares its configuration through
 // synchronisation ThreadSanitizer cannot see; GObject's type registration
 // takes its locks in an order that varies by type without ever deadlocking.
+// The first entry field makes GTK start a GLib pool thread (a GTask) whose
+// memory and strings go back to the window thread through GLib's own
+// futex-based locks, which ThreadSanitizer cannot see either; the reports
+// show GLib's allocator or string functions on one side (g_slice_alloc0,
+// g_malloc, g_strconcat), inside which none of our code runs.
 // Races between our threads, and between our code and the toolkit, are still
 // reported: a frame of ours is then on one side of them.
 extern "C" const char *__tsan_default_suppressions() {
     return "race:libfontconfig.so\n"
-           "deadlock:libgobject-2.0.so\n";
+           "deadlock:libgobject-2.0.so\n"
+           "race:g_slice_alloc0\n"
+           "race:g_malloc\n"
+           "race:g_strconcat\n";
 }
