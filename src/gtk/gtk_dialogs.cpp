@@ -21,6 +21,12 @@
 //   button (Close), and the window becoming active (Activated). A procedure
 //   may destroy its dialog while handling one: the handlers touch nothing
 //   after DialogEvent, and find the dialog by id, never by a kept pointer.
+// - GTK gives no focus to a disabled widget; a control asked to take the
+//   focus while disabled takes it when it is enabled again (the command
+//   dialog's entry field after each command).
+// - The modal dialog is transient for the frame and a dialog window; the
+//   modeless ones are ordinary toplevel windows, not tied to the frame (not
+//   kept above it, not minimized with it).
 // - Positions are the outer frame's lower-left corner on the screen, counted
 //   from the screen's lower-left corner. While a dialog is hidden the view
 //   keeps the position it was last given or had; a dialog shown at a position
@@ -62,7 +68,6 @@ struct GtkDialogState {
 // Window thread only.
 std::map<int32_t, std::unique_ptr<GtkDialogState>> dialogs;
 bool cssAdded = false;
-int32_t unitXMilli = 0, unitYMilli = 0; // the last dialog's units, for diagnostics
 
 // Entries and buttons of the dialogs give up the theme's vertical padding
 // and minimum height, so that they fit the tables' rectangles.
@@ -95,6 +100,7 @@ ControlWidgets *FindControlWidgets(int32_t dialog, int32_t control) {
 
 // Signal data: the dialog and control ids in one pointer-sized number.
 gpointer Pack(int32_t dialog, int32_t control) {
+    assert(control >= 0 && control < 65536 && dialog >= 0 && dialog < 32768);
     return GINT_TO_POINTER(dialog * 65536 + control);
 }
 void Unpack(gpointer data, int32_t &dialog, int32_t &control) {
@@ -427,8 +433,6 @@ int Create(const DialogSpec &spec) {
     d->layout = gtk_layout_new(nullptr, nullptr);
     gtk_container_add(GTK_CONTAINER(window), d->layout);
     const UnitSize u = FontUnits(d->layout);
-    unitXMilli = static_cast<int32_t>(u.charWidth * 1000 / (4 * PANGO_SCALE));
-    unitYMilli = static_cast<int32_t>(u.charHeight * 1000 / (8 * PANGO_SCALE));
     gtk_widget_set_size_request(d->layout, u.X(spec.width), u.Y(spec.height));
     gtk_layout_set_size(GTK_LAYOUT(d->layout), static_cast<guint>(u.X(spec.width)),
                         static_cast<guint>(u.Y(spec.height)));
@@ -656,9 +660,4 @@ constexpr DialogViewOps kGtkDialogView = {
 
 const DialogViewOps *GtkDialogView() {
     return &kGtkDialogView;
-}
-
-void GtkDialogUnits(int32_t &x, int32_t &y) {
-    x = unitXMilli;
-    y = unitYMilli;
 }

@@ -14,8 +14,3 @@
 // (GtkCreateMainWindow) before the first dialog is created: the modal dialog
 // is made transient for it.
 const DialogViewOps *GtkDialogView();
-
-// The size of a dialog unit of the dialogs' font in 1/1000 pel (horizontal:
-// a quarter of the average character width; vertical: an eighth of the
-// character height), for diagnostics. Window thread.
-void GtkDialogUnits(int32_t &unitXMilli, int32_t &unitYMilli);
