@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "diag/diag_print.h"
+#include "dialogs/dialog_view.h"
+#include "gtk/gtk_dialogs.h"
 #include "gtk/gtk_window.h"
 #include "model/display_settings.h"
 #include "model/time_zone.h"
@@ -144,16 +146,19 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    // The frame, created hidden with its menus; the modeless dialogs; then
-    // the profile's reads in the creation's order (window position and
-    // state, the calculator's fixed point, the time zone, the saved
-    // settings), and the frame placed at the window position so that the
-    // client size is the one the first drawing will have.
+    // The frame, created hidden with its menus; the modeless dialogs, built
+    // hidden from their tables over GTK widgets; then the profile's reads in
+    // the creation's order (window position and state, the calculator's
+    // fixed point, the time zone, the saved settings), and the frame placed
+    // at the window position so that the client size is the one the first
+    // drawing will have.
     int32_t screenWidth = 0, screenHeight = 0;
     WsScreenSize(screenWidth, screenHeight);
     GtkCreateMainWindow();
     if (CreateWindowMenus() != 0) std::fprintf(stderr, "terrova: the menus could not be built\n");
-    CreateModelessDialogs();
+    SetDialogView(GtkDialogView());
+    if (CreateModelessDialogs() != 0)
+        std::fprintf(stderr, "terrova: the calculator and command dialogs could not be built\n");
     ProfileReads reads;
     ClientStart start;
     ReadClientProfile(reads, start);

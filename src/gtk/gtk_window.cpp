@@ -96,6 +96,10 @@ struct WindowThreadState {
     guint32 lastPress1Time = 0;     // the last button 1 press, to see a double click coming
     double lastPress1X = 0, lastPress1Y = 0;
     GdkWindowState frameState = GdkWindowState(0);
+    // A place given while the frame was not on the screen, when the window
+    // manager's decorations were not known yet; put right once mapped.
+    bool placePending = false;
+    WsRect pendingFrame{0, 0, 0, 0};
 };
 
 WindowThreadState ui;
@@ -731,6 +735,11 @@ int PlaceFrame(const WsRect &frame) {
     const int32_t width = frame.right - frame.left - d.left - d.right;
     const int32_t height = frame.top - frame.bottom - d.top - d.bottom;
     if (width < 1 || height < 1) return -1;
+    // Without decorations known the toplevel is given the whole size; the
+    // place is given again once the frame is mapped and they are known, so
+    // that the frame, decorations included, has the size asked for.
+    ui.placePending = !gtk_widget_get_mapped(ui.frame);
+    ui.pendingFrame = frame;
     // Positions name the frame's outer top-left corner (north-west gravity).
     gtk_window_move(GTK_WINDOW(ui.frame), frame.left, screenHeight - frame.top);
     gtk_window_resize(GTK_WINDOW(ui.frame), width, height);
@@ -1078,6 +1087,16 @@ gboolean OnDraw(GtkWidget *, cairo_t *cr, gpointer) {
     return TRUE;
 }
 
+// The frame on the screen: a place given before, without the decorations,
+// is given again with them.
+gboolean OnFrameMapped(GtkWidget *, GdkEvent *, gpointer) {
+    if (!ui.placePending) return FALSE;
+    ui.placePending = false;
+    const Decorations d = FrameDecorations();
+    if (d.left != 0 || d.right != 0 || d.top != 0 || d.bottom != 0) PlaceFrame(ui.pendingFrame);
+    return FALSE;
+}
+
 // The close button: the procedure decides (WM_CLOSE); the frame stays.
 gboolean OnDeleteEvent(GtkWidget *, GdkEvent *, gpointer) {
     PostMessage(WM_CLOSE, 0, 0);
@@ -1124,7 +1143,16 @@ int GtkCreateMainWindow() {
     g_signal_connect(ui.client, "motion-notify-event", G_CALLBACK(OnMotion), nullptr);
     g_signal_connect(ui.frame, "notify::is-active", G_CALLBACK(OnActiveChanged), nullptr);
     g_signal_connect(ui.frame, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
+    g_signal_connect(ui.frame, "map-event", G_CALLBACK(OnFrameMapped), nullptr);
     return 0;
+}
+
+GtkWidget *GtkFrameWidget() {
+    return ui.frame;
+}
+
+bool GtkOnWindowThread() {
+    return OnGtkThread();
 }
 
 void GtkDestroyMainWindow() {
@@ -1140,9 +1168,17 @@ void GtkDestroyMainWindow() {
 // thread of its own ("[pango] FcInit") and shares its configuration through
 // synchronisation ThreadSanitizer cannot see; GObject's type registration
 // takes its locks in an order that varies by type without ever deadlocking.
+// The first entry field makes GTK start a GLib pool thread (a GTask) whose
+// memory and strings go back to the window thread through GLib's own
+// futex-based locks, which ThreadSanitizer cannot see either; the reports
+// show GLib's allocator or string functions on one side (g_slice_alloc0,
+// g_malloc, g_strconcat), inside which none of our code runs.
 // Races between our threads, and between our code and the toolkit, are still
 // reported: a frame of ours is then on one side of them.
 extern "C" const char *__tsan_default_suppressions() {
     return "race:libfontconfig.so\n"
-           "deadlock:libgobject-2.0.so\n";
+           "deadlock:libgobject-2.0.so\n"
+           "race:g_slice_alloc0\n"
+           "race:g_malloc\n"
+           "race:g_strconcat\n";
 }

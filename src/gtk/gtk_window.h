@@ -16,6 +16,8 @@
 
 #include "platform/window_system.h"
 
+typedef struct _GtkWidget GtkWidget;
+
 // Result codes of GtkWindowSystemOpen.
 constexpr int kGtkOpened = 0;
 constexpr int kGtkNoDisplay = -1; // no display could be opened
@@ -40,3 +42,10 @@ int GtkCreateMainWindow();
 
 // Destroys the frame window. Window thread, after the loop ended.
 void GtkDestroyMainWindow();
+
+// The frame's toplevel widget (nullptr before GtkCreateMainWindow), for the
+// dialogs it owns and the decorations it shows. Window thread.
+GtkWidget *GtkFrameWidget();
+
+// Whether the caller is the window thread (the one that opened GTK).
+bool GtkOnWindowThread();
