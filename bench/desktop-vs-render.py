@@ -142,7 +142,7 @@ def diameter_line(t):
 
 def window_of(pid, env):
     """The id, and the absolute top-left corner, of terrova's frame."""
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid),
+    wid = subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(pid),
                           "--name", "^Terrova$"], env=env, capture_output=True,
                          text=True, timeout=TIMEOUT).stdout.split()[0]
     info = subprocess.run(["xwininfo", "-id", wid], env=env, capture_output=True,

@@ -4,9 +4,6 @@
 // restart through user.ini, and two named copies keeping their own settings
 // (tests/desktop_fixture.h starts the display and the program). Controls are
 // found where the dialogs' own tables put them, scaled to the dialog's size.
-// The shared fixture defines helpers for all desktop tests; this one needs
-// only some of them.
-#pragma GCC diagnostic ignored "-Wunused-function"
 #include "desktop_fixture.h"
 
 #include <sstream>

@@ -299,13 +299,15 @@ class DesktopWindow : public testing::Test {
         })) << "openbox did not start";
     }
 
-    // Starts terrova with `words`; waits for its window and returns its id.
+    // Starts terrova with `words`; waits for its frame and returns its id
+    // (--all: the window must be this process's and carry the frame's title;
+    // xdotool's default is any one of the conditions).
     std::string StartTerrova(const std::vector<std::string> &words = {}) {
         std::vector<std::string> argv = {kTerrova};
         argv.insert(argv.end(), words.begin(), words.end());
         log_ = dir_ + "/terrova.log";
         terrova_ = Spawn(argv, log_);
-        const std::string id = Shell("timeout 60 xdotool search --sync --onlyvisible --pid " +
+        const std::string id = Shell("timeout 60 xdotool search --sync --all --onlyvisible --pid " +
                                      std::to_string(terrova_) + " --name '^Terrova$' | head -n 1");
         if (id.empty()) {
             // What the display holds, for the failure's message.
