@@ -53,7 +53,7 @@ const char kUsage[] = "Usage: terrova [WORD]...\n"
                       "\n"
                       "Options:\n"
                       "  --diag         copy the diagnostic lines to standard error\n"
-                      "  --help         show this help and exit\n"
+                      "  -h, --help     show this help and exit\n"
                       "  --version      show the version and exit\n"
                       "\n"
                       "terrova needs a display (DISPLAY or WAYLAND_DISPLAY); without one,\n"
@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
     bool diagEcho = false;
     for (int i = 1; i < argc; i++) {
         const std::string_view word = argv[i];
-        if (word == "--help") {
+        if (word == "--help" || word == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
