@@ -137,10 +137,14 @@ TEST_F(DesktopWindow, ARightClickBesideTheGlobeOpensThePopUpMenu) {
     ASSERT_TRUE(Activate(id));
     int x, y, width, height;
     WindowOrigin(id, x, y, width, height);
-    // The client's lower-left corner lies outside the disc.
+    // The client's lower-left corner lies outside the disc. The menu opens
+    // on the press; it is looked for while the button is held, because GTK
+    // closes a pop-up when the button is released outside it more than half
+    // a second after the press, which a slow (sanitizer) build can take.
     Shell("xdotool mousemove " + std::to_string(x + 3) + " " + std::to_string(y + height - 3) +
-          " click 3");
+          " mousedown 3");
     EXPECT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; })) << "no pop-up menu";
+    Shell("xdotool mouseup 3");
 }
 
 // "set desktop on" from a macro sends the window below the others, and it
