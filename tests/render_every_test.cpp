@@ -27,8 +27,6 @@
 #include "platform/png_file.h"
 #include "support/render_process.h"
 
-extern char **environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -49,109 +47,21 @@ const char kSunlit[] = "0 90 +0 10111 000000000 1000 300 BLACK DARKRED 0 GREEN B
 // 12:00:00 UTC on 21 June 2026, in seconds since the epoch.
 constexpr int64_t kNoon = 1782043200;
 
-// A renderer started by a test: its pid and its standard output and error.
-struct Child {
-    pid_t pid = -1;
-    int output = -1;
-    std::string collected; // everything read from `output` so far
-};
-
-// The end of a child: exited with `code`, or killed by `signal`.
-struct Ending {
-    bool exited = false;
-    int code = -1;
-    int signal = 0;
-    bool timedOut = false;
-};
-
-// Starts terrova-render with `arguments` in `folder`, standard input from
-// /dev/null. With `fakeTime` (a FAKETIME value such as "@2026-06-21 11:59:00
-// x120") its clock, and that of every process it starts, is libfaketime's.
-Child StartRenderer(const std::vector<std::string> &arguments, const std::string &folder,
-                    const std::string &fakeTime = "") {
-    Child child;
-    std::vector<std::string> words = {RendererPath()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> entries;
-    for (char **entry = environ; *entry != nullptr; entry++)
-        entries.emplace_back(*entry);
+// Starts terrova-render with `arguments` in `folder`. With `fakeTime` (a
+// FAKETIME value such as "@2026-06-21 11:59:00 x120") its clock, and that of
+// every process it starts, is libfaketime's.
+RendererChild StartWithClock(const std::vector<std::string> &arguments, const std::string &folder,
+                             const std::string &fakeTime) {
+    ChildOptions options;
     if (!fakeTime.empty()) {
-        entries.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
-        entries.push_back("FAKETIME=" + fakeTime);
-        entries.push_back("FAKETIME_DONT_RESET=1"); // the commands go on from our clock
-        // The address sanitizer's runtime must otherwise come first.
         const char *asan = std::getenv("ASAN_OPTIONS");
-        entries.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                          ":verify_asan_link_order=0");
+        options.environment = {
+            std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=" + fakeTime,
+            "FAKETIME_DONT_RESET=1", // the commands go on from our clock
+            // The address sanitizer's runtime must otherwise come first.
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
     }
-    std::vector<char *> argv, envp;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (std::string &entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return child;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int input = open("/dev/null", O_RDONLY);
-        dup2(input, 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    child.pid = pid;
-    child.output = out[0];
-    return child;
-}
-
-// Reads what the child has written, waiting at most `waitMs`. Returns false
-// at the end of its output or when nothing came.
-bool ReadSome(Child &child, int waitMs) {
-    pollfd fd = {child.output, POLLIN, 0};
-    if (poll(&fd, 1, waitMs) <= 0) return false;
-    char buffer[4096];
-    ssize_t got = read(child.output, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    child.collected.append(buffer, static_cast<std::size_t>(got));
-    return true;
-}
-
-// True once the child has ended (it is left for WaitForEnd to reap).
-bool HasEnded(const Child &child) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid != 0;
-}
-
-// Collects the rest of the output and waits for the child to end; kills it
-// after kTimeoutMs.
-Ending WaitForEnd(Child &child) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    Ending ending;
-    int status = 0;
-    pid_t got = 0;
-    while ((got = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        ReadSome(child, 10);
-    if (got == 0) {
-        ending.timedOut = true;
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-    }
-    while (ReadSome(child, 0)) {
-    }
-    if (WIFEXITED(status)) {
-        ending.exited = true;
-        ending.code = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        ending.signal = WTERMSIG(status);
-    }
-    close(child.output);
-    return ending;
+    return ::StartRenderer(arguments, folder, options);
 }
 
 std::string ReadText(const std::string &path) {
@@ -182,7 +92,7 @@ std::vector<std::string> CompleteLines(const std::string &path) {
 // Waits until the file at `path` holds `count` complete lines, reading the
 // child's output meanwhile. Returns false when the child ends first or after
 // kTimeoutMs.
-bool WaitForLines(Child &child, const std::string &path, std::size_t count) {
+bool WaitForLines(RendererChild &child, const std::string &path, std::size_t count) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
     while (CompleteLines(path).size() < count) {
         if (HasEnded(child) || Clock::now() >= deadline) return false;
@@ -295,12 +205,13 @@ TEST(RenderEvery, PicturesFollowTheClockAndTheSun) {
     const std::string folder = MakeFolder("clock");
     const std::string exec = "t=$(date +%s); cp \"$TERROVA_OUTPUT\" copy-$t.png && "
                              "printf '%s %s\\n' $t \"$TERROVA_OUTPUT\" >> log";
-    Child child = StartRenderer({"-o", "globe.png", "-s", "200x200", "--timezone", "0 +0:00 UTC",
-                                 "--settings", kSunlit, "--every", "600", "--exec", exec},
-                                folder, "@2026-06-21 11:54:00 x120");
+    RendererChild child =
+        StartWithClock({"-o", "globe.png", "-s", "200x200", "--timezone", "0 +0:00 UTC",
+                        "--settings", kSunlit, "--every", "600", "--exec", exec},
+                       folder, "@2026-06-21 11:54:00 x120");
     const bool written = WaitForLines(child, folder + "/log", 3);
     kill(child.pid, SIGTERM);
-    Ending ending = WaitForEnd(child);
+    ChildEnding ending = WaitForEnd(child, kTimeoutMs);
     ASSERT_TRUE(written) << child.collected;
     EXPECT_TRUE(ending.exited && ending.code == 0)
         << "code " << ending.code << " signal " << ending.signal << "\n"
@@ -350,12 +261,12 @@ TEST(RenderEvery, CommandsRunOnceAndAFailingExecIsNamed) {
     ASSERT_TRUE(FakeTimeWorks()) << "libfaketime is needed: scripts/install-deps test";
     const std::string folder = MakeFolder("exec");
     const std::string exec = "ls -l /proc/$$/fd >> descriptors; echo run >> log; exit 3";
-    Child child = StartRenderer({"-o", "globe.png", "-s", "40x40", "-c", "message started",
-                                 "--every", "10", "--exec", exec},
-                                folder, "@2026-06-21 11:59:00 x20");
+    RendererChild child = StartWithClock({"-o", "globe.png", "-s", "40x40", "-c", "message started",
+                                          "--every", "10", "--exec", exec},
+                                         folder, "@2026-06-21 11:59:00 x20");
     const bool written = WaitForLines(child, folder + "/log", 2);
     kill(child.pid, SIGTERM);
-    Ending ending = WaitForEnd(child);
+    ChildEnding ending = WaitForEnd(child, kTimeoutMs);
     ASSERT_TRUE(written) << child.collected;
     EXPECT_TRUE(ending.exited && ending.code == 0)
         << "code " << ending.code << " signal " << ending.signal << "\n"
@@ -381,12 +292,12 @@ TEST(RenderEvery, CommandsRunOnceAndAFailingExecIsNamed) {
 TEST(RenderEvery, SignalsEndTheWaitAtOnce) {
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string folder = MakeFolder("wait");
-        Child child = StartRenderer({"-o", "globe.png", "-s", "40x40", "--every", "3600", "--exec",
-                                     "echo \"$TERROVA_OUTPUT\" >> log"},
-                                    folder);
+        RendererChild child = StartRenderer({"-o", "globe.png", "-s", "40x40", "--every", "3600",
+                                             "--exec", "echo \"$TERROVA_OUTPUT\" >> log"},
+                                            folder);
         const bool written = WaitForLines(child, folder + "/log", 1);
         kill(child.pid, signalNumber);
-        Ending ending = WaitForEnd(child);
+        ChildEnding ending = WaitForEnd(child, kTimeoutMs);
         ASSERT_TRUE(written) << child.collected;
         EXPECT_FALSE(ending.timedOut) << "signal " << signalNumber << " did not end the wait";
         EXPECT_TRUE(ending.exited && ending.code == 0)
@@ -411,7 +322,7 @@ TEST(RenderEvery, SignalDuringALaterWriteLeavesNoTemporaryFile) {
     bool caughtMidWrite = false;
     for (int attempt = 0; attempt < 10 && !caughtMidWrite; attempt++) {
         const std::string folder = MakeFolder("write");
-        Child child = StartRenderer(
+        RendererChild child = StartWithClock(
             {"-o", "big.png", "-s", "8192x8192", "--every", "10", "--exec", "echo >> log"}, folder,
             "@2026-06-21 11:59:00 x10");
         const bool written = WaitForLines(child, folder + "/log", 1);
@@ -422,7 +333,7 @@ TEST(RenderEvery, SignalDuringALaterWriteLeavesNoTemporaryFile) {
             if (!seen) poll(nullptr, 0, 1);
         }
         kill(child.pid, SIGTERM);
-        Ending ending = WaitForEnd(child);
+        ChildEnding ending = WaitForEnd(child, kTimeoutMs);
         ASSERT_TRUE(written) << child.collected;
         EXPECT_TRUE(ending.exited && ending.code == 0)
             << "code " << ending.code << " signal " << ending.signal << "\n"

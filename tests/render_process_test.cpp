@@ -20,126 +20,28 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "support/render_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kRenderer = std::string(TERROVA_BIN_DIR) + "/terrova-render";
-
 // Generous limits: the sanitizer builds run these programs several times
 // slower, and the machine is shared.
 constexpr int kTimeoutMs = 60000;
 
-// A renderer started by a test: its pid, the read end of its standard output
-// and error together, and the write end of its standard input (or -1).
-struct Child {
-    pid_t pid = -1;
-    int output = -1;
-    int input = -1;
-    std::string collected; // everything read from `output` so far
-};
-
-// The end of a child: exited with `code`, or killed by `signal`.
-struct Ending {
-    bool exited = false;
-    int code = -1;
-    int signal = 0;
-    bool timedOut = false;
-};
-
-// Starts the renderer with `arguments` in the folder `folder`. With
-// `withInput` its standard input is a pipe the test writes; otherwise it is
-// /dev/null. When `gate` is a descriptor, the child waits for a byte on it
-// before it runs the renderer, so the test can prepare things that depend on
-// the child's pid.
-Child StartRenderer(const std::vector<std::string> &arguments, const std::string &folder,
-                    bool withInput, int gate = -1) {
-    Child child;
-    int out[2], in[2] = {-1, -1};
-    if (pipe2(out, O_CLOEXEC) != 0) return child;
-    if (withInput && pipe2(in, O_CLOEXEC) != 0) return child;
-    std::vector<std::string> words = {kRenderer};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        char byte;
-        if (gate >= 0 && read(gate, &byte, 1) != 1) _exit(125);
-        int inputFd = withInput ? in[0] : open("/dev/null", O_RDONLY);
-        dup2(inputFd, 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execv(kRenderer.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    if (withInput) close(in[0]);
-    child.pid = pid;
-    child.output = out[0];
-    child.input = withInput ? in[1] : -1;
-    return child;
+// Standard input a pipe the test writes.
+ChildOptions PipedInput() {
+    ChildOptions options;
+    options.withInput = true;
+    return options;
 }
 
-// Reads what the child has written, waiting at most until `deadline`.
-// Returns false at the end of its output or at the deadline.
-bool ReadSome(Child &child, Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd fd = {child.output, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
-    char buffer[4096];
-    ssize_t got = read(child.output, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    child.collected.append(buffer, static_cast<std::size_t>(got));
-    return true;
-}
-
-// Waits until the child's output holds `text`. Returns false at the end of
-// its output or after `timeoutMs`.
-bool WaitForOutput(Child &child, const std::string &text, int timeoutMs = kTimeoutMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (child.collected.find(text) == std::string::npos)
-        if (!ReadSome(child, deadline)) return false;
-    return true;
-}
-
-// Collects the rest of the output and waits for the child to end; kills it
-// after `timeoutMs`.
-Ending WaitForEnd(Child &child, int timeoutMs = kTimeoutMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (ReadSome(child, deadline)) {
-    }
-    Ending ending;
-    int status = 0;
-    pid_t got = 0;
-    while ((got = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        poll(nullptr, 0, 10);
-    if (got == 0) {
-        ending.timedOut = true;
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-    }
-    if (WIFEXITED(status)) {
-        ending.exited = true;
-        ending.code = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        ending.signal = WTERMSIG(status);
-    }
-    if (child.input >= 0) close(child.input);
-    close(child.output);
-    return ending;
-}
-
-// True once the child has ended (it is left for WaitForEnd to reap).
-bool HasEnded(const Child &child) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-           info.si_pid != 0;
+// The renderer starts once a byte is written to the other end of `gate`.
+ChildOptions GatedOn(int gate) {
+    ChildOptions options;
+    options.gate = gate;
+    return options;
 }
 
 void WriteAll(int fd, const std::string &text) {
@@ -210,10 +112,11 @@ TEST(RenderProcess, SignalHaltsTheRunningMacroAndEndsTheRun) {
     for (const Case &c : cases) {
         std::string folder = MakeFolder("halt");
         WriteText(folder + "/slow.trv", "'message started'\n'wait +0:10'\n'message not halted'\n");
-        Child child = StartRenderer({"-o", "out.png", "-s", "60x60", "-m", "slow"}, folder, false);
-        ASSERT_TRUE(WaitForOutput(child, "Terrova message: started")) << child.collected;
+        RendererChild child = StartRenderer({"-o", "out.png", "-s", "60x60", "-m", "slow"}, folder);
+        ASSERT_TRUE(WaitForOutput(child, "Terrova message: started", kTimeoutMs))
+            << child.collected;
         kill(child.pid, c.signal);
-        Ending ending = WaitForEnd(child);
+        ChildEnding ending = WaitForEnd(child, kTimeoutMs);
         EXPECT_TRUE(ending.exited) << "signal " << ending.signal << "\n" << child.collected;
         EXPECT_EQ(ending.code, c.status) << child.collected;
         EXPECT_NE(child.collected.find("Macro 'slow.trv' halted"), std::string::npos)
@@ -233,7 +136,7 @@ TEST(RenderProcess, SignalDuringTheWriteLeavesNoTemporaryFile) {
     bool caughtMidWrite = false;
     for (int attempt = 0; attempt < 10 && !caughtMidWrite; attempt++) {
         std::string folder = MakeFolder("write");
-        Child child = StartRenderer({"-o", "big.png", "-s", "8192x8192"}, folder, false);
+        RendererChild child = StartRenderer({"-o", "big.png", "-s", "8192x8192"}, folder);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
         bool seen = false;
         while (!seen && Clock::now() < deadline) {
@@ -243,7 +146,7 @@ TEST(RenderProcess, SignalDuringTheWriteLeavesNoTemporaryFile) {
             poll(nullptr, 0, 1);
         }
         kill(child.pid, SIGTERM);
-        Ending ending = WaitForEnd(child);
+        ChildEnding ending = WaitForEnd(child, kTimeoutMs);
         std::set<std::string> left = FolderEntries(folder);
         left.erase("big.png");
         EXPECT_TRUE(left.empty()) << "a temporary file was left: " << *left.begin();
@@ -261,14 +164,15 @@ TEST(RenderProcess, SignalDuringTheWriteLeavesNoTemporaryFile) {
 // still open; the picture follows when it is closed.
 TEST(RenderProcess, CommandsFromAPipeRunAsTheyAreRead) {
     std::string folder = MakeFolder("stream");
-    Child child = StartRenderer({"-o", "out.png", "-s", "61x41", "-f", "-"}, folder, true);
+    RendererChild child =
+        StartRenderer({"-o", "out.png", "-s", "61x41", "-f", "-"}, folder, PipedInput());
     WriteAll(child.input, "message first\n");
-    EXPECT_TRUE(WaitForOutput(child, "Terrova message: first")) << child.collected;
+    EXPECT_TRUE(WaitForOutput(child, "Terrova message: first", kTimeoutMs)) << child.collected;
     WriteAll(child.input, "\nmessage second\r\n");
-    EXPECT_TRUE(WaitForOutput(child, "Terrova message: second")) << child.collected;
+    EXPECT_TRUE(WaitForOutput(child, "Terrova message: second", kTimeoutMs)) << child.collected;
     close(child.input);
     child.input = -1;
-    Ending ending = WaitForEnd(child);
+    ChildEnding ending = WaitForEnd(child, kTimeoutMs);
     EXPECT_TRUE(ending.exited && ending.code == 0) << child.collected;
     EXPECT_TRUE(IsPicture(folder + "/out.png", 61, 41));
     RemoveFolder(folder);
@@ -278,9 +182,10 @@ TEST(RenderProcess, CommandsFromAPipeRunAsTheyAreRead) {
 // line, even though the pipe is still open; the commands before it ran.
 TEST(RenderProcess, OverlongLineEndsTheRunWithoutReadingFurther) {
     std::string folder = MakeFolder("long");
-    Child child = StartRenderer({"-o", "out.png", "-s", "31x31", "-f", "-"}, folder, true);
+    RendererChild child =
+        StartRenderer({"-o", "out.png", "-s", "31x31", "-f", "-"}, folder, PipedInput());
     WriteAll(child.input, "message before\n" + std::string(201, 'x') + "\nmessage after\n");
-    Ending ending = WaitForEnd(child); // the pipe stays open meanwhile
+    ChildEnding ending = WaitForEnd(child, kTimeoutMs); // the pipe stays open meanwhile
     EXPECT_TRUE(ending.exited && ending.code == 2) << child.collected;
     EXPECT_NE(child.collected.find("Terrova message: before"), std::string::npos)
         << child.collected;
@@ -299,13 +204,13 @@ TEST(RenderProcess, PlantedLinkAtATemporaryNameIsNotFollowed) {
     WriteText(folder + "/victim", "keep me");
     int gate[2];
     ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
-    Child child = StartRenderer({"-o", "out.png", "-s", "41x41"}, folder, false, gate[0]);
+    RendererChild child = StartRenderer({"-o", "out.png", "-s", "41x41"}, folder, GatedOn(gate[0]));
     close(gate[0]);
     std::string planted = folder + "/out.png.tmp." + std::to_string(child.pid);
     ASSERT_EQ(symlink((folder + "/victim").c_str(), planted.c_str()), 0);
     ASSERT_EQ(write(gate[1], "g", 1), 1); // let the child go
     close(gate[1]);
-    Ending ending = WaitForEnd(child);
+    ChildEnding ending = WaitForEnd(child, kTimeoutMs);
     EXPECT_TRUE(ending.exited && ending.code == 0) << child.collected;
     EXPECT_TRUE(ReadText(folder + "/victim") == "keep me") << "the linked file was written";
     struct stat status {};
@@ -324,8 +229,8 @@ TEST(RenderProcess, OutputTargetsKeepWhatTheyAre) {
     ASSERT_EQ(mkfifo((folder + "/pipe.png").c_str(), 0644), 0);
     std::string reader = "timeout 60 cat '" + folder + "/pipe.png' > '" + folder + "/copy.png' &";
     ASSERT_EQ(std::system(reader.c_str()), 0);
-    Child child = StartRenderer({"-o", "pipe.png", "-s", "33x21"}, folder, false);
-    Ending ending = WaitForEnd(child);
+    RendererChild child = StartRenderer({"-o", "pipe.png", "-s", "33x21"}, folder);
+    ChildEnding ending = WaitForEnd(child, kTimeoutMs);
     EXPECT_TRUE(ending.exited && ending.code == 0) << child.collected;
     struct stat status {};
     ASSERT_EQ(lstat((folder + "/pipe.png").c_str(), &status), 0);
@@ -339,8 +244,8 @@ TEST(RenderProcess, OutputTargetsKeepWhatTheyAre) {
     // A link to a file.
     WriteText(folder + "/real.png", "old");
     ASSERT_EQ(symlink("real.png", (folder + "/link.png").c_str()), 0);
-    child = StartRenderer({"-o", "link.png", "-s", "35x23"}, folder, false);
-    ending = WaitForEnd(child);
+    child = StartRenderer({"-o", "link.png", "-s", "35x23"}, folder);
+    ending = WaitForEnd(child, kTimeoutMs);
     EXPECT_TRUE(ending.exited && ending.code == 0) << child.collected;
     ASSERT_EQ(lstat((folder + "/link.png").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays";
@@ -348,9 +253,9 @@ TEST(RenderProcess, OutputTargetsKeepWhatTheyAre) {
 
     // The mode of a new file.
     mode_t old = umask(022);
-    child = StartRenderer({"-o", "new.png", "-s", "9x9"}, folder, false);
+    child = StartRenderer({"-o", "new.png", "-s", "9x9"}, folder);
     umask(old);
-    ending = WaitForEnd(child);
+    ending = WaitForEnd(child, kTimeoutMs);
     EXPECT_TRUE(ending.exited && ending.code == 0) << child.collected;
     ASSERT_EQ(stat((folder + "/new.png").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
