@@ -168,11 +168,8 @@ class DesktopDialogs : public DesktopWindow {
 // first, into the entry field, from where Enter runs them again.
 TEST_F(DesktopDialogs, UpRecallsTheCommandsTypedIntoTheCommandDialog) {
     const std::string macro = dir_ + "/hello";
-    FILE *f = std::fopen((macro + ".trv").c_str(), "w");
-    ASSERT_NE(f, nullptr);
     // The non-zero result puts a line on the log after the macro's output.
-    std::fputs("say 'hello' arg(1)\nexit 3\n", f);
-    std::fclose(f);
+    WriteFile(macro + ".trv", "say 'hello' arg(1)\nexit 3\n");
     const std::string id = StartTerrova({"--diag", "diag"});
     ASSERT_FALSE(id.empty()) << "no window";
     ASSERT_TRUE(Activate(id));

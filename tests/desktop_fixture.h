@@ -236,6 +236,14 @@ inline double BrightShare(const Shot &shot, const Disc &d, double fromX, double 
     return all ? static_cast<double>(bright) / all : 0;
 }
 
+// Writes `text` to the file at `path` (a macro, a flag file).
+inline void WriteFile(const std::string &path, const std::string &text) {
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
 // The whole text of a file ("" when it cannot be read).
 inline std::string ReadFile(const std::string &path) {
     std::string text;
@@ -297,6 +305,16 @@ class DesktopWindow : public testing::Test {
             return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
                    std::string::npos;
         })) << "openbox did not start";
+    }
+
+    // Waits for the terrova the test started to end, and checks that it ended
+    // cleanly: by itself, with status 0.
+    void ExpectCleanEnd() {
+        const Ending e = WaitForEnd(terrova_);
+        ASSERT_TRUE(e.ended) << "terrova still runs";
+        terrova_ = -1;
+        EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
+        EXPECT_EQ(e.code, 0);
     }
 
     // Starts terrova with `words`; waits for its frame and returns its id

@@ -9,14 +9,6 @@
 
 namespace {
 
-// Writes `text` to `path`.
-void WriteFile(const std::string &path, const std::string &text) {
-    FILE *f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-}
-
 TEST_F(DesktopWindow, MenuCommandsAndClicksWhileAMacroRunsAndTheGlobeIsDrawn) {
     // The macro turns the globe (each turn asks for a new drawing, which
     // interrupts the one under way) and reads values back, until the test

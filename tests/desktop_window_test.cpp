@@ -25,11 +25,7 @@ TEST_F(DesktopWindow, TheCloseButtonEndsTheProgramWithStatusZero) {
     WindowOrigin(id, x, y, width, height);
     Shell("xdotool mousemove " + std::to_string(x + width - 10) + " " + std::to_string(y - 10) +
           " click 1");
-    const Ending e = WaitForEnd(terrova_);
-    ASSERT_TRUE(e.ended) << "terrova still runs";
-    terrova_ = -1;
-    EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
-    EXPECT_EQ(e.code, 0);
+    ExpectCleanEnd();
 }
 
 // The menu item "Close  [E~xit]", chosen with Alt+O, X, takes the close path.
@@ -43,21 +39,14 @@ TEST_F(DesktopWindow, TheCloseItemEndsTheProgramWithStatusZero) {
     ASSERT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; }))
         << "the Options menu did not open";
     Shell("xdotool key x");
-    const Ending e = WaitForEnd(terrova_);
-    ASSERT_TRUE(e.ended) << "terrova still runs";
-    terrova_ = -1;
-    EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
-    EXPECT_EQ(e.code, 0);
+    ExpectCleanEnd();
 }
 
 // MESSAGE from a macro: the box is shown by the window thread while the
 // macro's thread waits for the answer.
 TEST_F(DesktopWindow, AMessageFromAMacroWaitsForTheUser) {
     const std::string macro = dir_ + "/message.trv";
-    FILE *f = std::fopen(macro.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("'message Hello from a macro'\nsay 'answered' rc\n", f);
-    std::fclose(f);
+    WriteFile(macro, "'message Hello from a macro'\nsay 'answered' rc\n");
     const std::string id = StartTerrova({"--diag", "macro", macro});
     ASSERT_FALSE(id.empty()) << "no window";
     ASSERT_TRUE(WaitUntil([&] { return VisibleWindows() >= 2; })) << "no message box";
@@ -72,16 +61,12 @@ TEST_F(DesktopWindow, AMessageFromAMacroWaitsForTheUser) {
 // runs through its centre, the night side on the right.
 TEST_F(DesktopWindow, AMenuChosenWithItsMnemonicKeysChangesThePicture) {
     const std::string macro = dir_ + "/terminator.trv";
-    FILE *f = std::fopen(macro.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("/* the terminator through the centre of the view */\n"
-               "'extract sunlon'\n"
-               "lon = sunlon + 90\n"
-               "if lon > 180 then lon = lon - 360\n"
-               "'set viewlon' lon\n"
-               "say 'view' lon\n",
-               f);
-    std::fclose(f);
+    WriteFile(macro, "/* the terminator through the centre of the view */\n"
+                     "'extract sunlon'\n"
+                     "lon = sunlon + 90\n"
+                     "if lon > 180 then lon = lon - 360\n"
+                     "'set viewlon' lon\n"
+                     "say 'view' lon\n");
     const std::string id = StartTerrova({"--diag", "macro", macro});
     ASSERT_FALSE(id.empty()) << "no window";
     double viewLon = 0;
@@ -161,10 +146,7 @@ TEST_F(DesktopWindow, DesktopModeKeepsTheWindowBelowAnotherEvenWhenActivated) {
         return !otherId.empty();
     });
     const std::string macro = dir_ + "/desktop.trv";
-    FILE *f = std::fopen(macro.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("'set desktop on'\n", f);
-    std::fclose(f);
+    WriteFile(macro, "'set desktop on'\n");
     const std::string id = StartTerrova({"macro", macro});
     ASSERT_FALSE(id.empty()) << "no window";
     ASSERT_FALSE(otherId.empty()) << "no second window";
@@ -209,11 +191,7 @@ TEST_F(DesktopWindow, TerminationSignalsEndTheProgramCleanlyWithStatusZero) {
         Disc disc;
         ASSERT_TRUE(WaitForGlobe(id, disc));
         kill(terrova_, signal);
-        const Ending e = WaitForEnd(terrova_);
-        ASSERT_TRUE(e.ended) << "terrova still runs";
-        terrova_ = -1;
-        EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
-        EXPECT_EQ(e.code, 0);
+        ExpectCleanEnd();
     }
 }
 

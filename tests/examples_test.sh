@@ -6,6 +6,8 @@
 #
 #   examples_test.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
+# shellcheck source=tests/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 
 bin_dir=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -17,20 +19,6 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '%s\n' "'query viewlat viewlon marks clockmarks font'" > query.trv
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# The width and height of a PNG file, from its IHDR chunk; empty when the
-# file is no PNG.
-png_size() {
-    local signature
-    signature=$(od -An -tx1 -N8 "$1" | tr -d ' \n')
-    [ "$signature" = 89504e470d0a1a0a ] || return 0
-    od -An -tu4 --endian=big -j16 -N8 "$1" | awk '{print $1 "x" $2}'
-}
 
 # One case a line: name|settings string (empty: defaults)|the -m arguments
 # (macros separated by ';')|the diagnostic lines expected, in this order

@@ -15,6 +15,8 @@
 # Exits 77 (skipped) without desktop-file-validate or groff. The build's own
 # install manifest and folder record are put back as they were.
 set -euo pipefail
+# shellcheck source=tests/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 
 build_dir=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -58,19 +60,6 @@ for file in "${records[@]}"; do
     [ -e "$build_dir/$file" ] && mv "$build_dir/$file" "$saved/$file"
 done
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# The width and height of a PNG file ("WxH"); empty when it is no PNG.
-png_size() {
-    local signature
-    signature=$(od -An -tx1 -N8 "$1" | tr -d ' \n')
-    [ "$signature" = 89504e470d0a1a0a ] || return 0
-    od -An -tu4 --endian=big -j16 -N8 "$1" | awk '{print $1 "x" $2}'
-}
 
 # --- Install --------------------------------------------------------------
 if ! cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
